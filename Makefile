@@ -1,0 +1,32 @@
+# The two set-up commands of the README. Both bootstrap the machine first.
+JOBS ?= $(shell nproc)
+
+.PHONY: bootstrap build run test test-ci test-asan clean
+
+bootstrap:
+	@bash scripts/bootstrap
+
+build: bootstrap
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev -j $(JOBS)
+
+# De-identifies the bundled sample letter and prints the result.
+run: build
+	@bash scripts/run-sample
+
+# Every test: the warnings-as-errors build with all tests, then the
+# library tests again under AddressSanitizer + UndefinedBehaviorSanitizer.
+test: bootstrap test-ci test-asan
+
+test-ci:
+	cmake --preset ci >/dev/null
+	cmake --build --preset ci -j $(JOBS)
+	ctest --preset ci
+
+test-asan:
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan
+
+clean:
+	rm -rf build build-asan build-release

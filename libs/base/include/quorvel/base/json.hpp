@@ -1,0 +1,30 @@
+// JSON helpers over nlohmann::ordered_json. Include only where JSON is read
+// or written: the header is heavy.
+//
+// - Key order is part of our contracts, so every document is an ordered_json.
+// - Confidences are 32-bit floats; `confidence_json` prints them in the
+//   shortest form that reads back as the same float (0.95, 1.0) and turns a
+//   value that is not finite into null.
+// - `parse_json_strict` rejects duplicate object keys (nlohmann would keep
+//   the last one silently) and trailing content.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+using Json = nlohmann::ordered_json;
+
+Json confidence_json(float value);
+
+// The error text names the position, never the document's content.
+std::expected<Json, std::string> parse_json_strict(std::string_view text);
+
+// Compact form, UTF-8 kept as is.
+std::string dump_json(const Json& value);
+
+}  // namespace quorvel

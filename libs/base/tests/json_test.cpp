@@ -1,0 +1,46 @@
+#include "quorvel/base/json.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace quorvel {
+namespace {
+
+TEST(ConfidenceJson, PrintsShortestFormThatReadsBackAsTheSameFloat) {
+  struct Case {
+    float value;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {0.95f, "0.95"}, {1.0f, "1.0"}, {0.0f, "0.0"}, {0.5f, "0.5"}, {0.7f, "0.7"}, {0.123456789f, "0.12345679"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dump_json(confidence_json(c.value)), c.printed) << c.value;
+}
+
+TEST(ConfidenceJson, NotFiniteBecomesNull) {
+  EXPECT_EQ(dump_json(confidence_json(std::numeric_limits<float>::quiet_NaN())), "null");
+  EXPECT_EQ(dump_json(confidence_json(std::numeric_limits<float>::infinity())), "null");
+}
+
+TEST(ParseJsonStrict, KeepsKeyOrderAndRejectsDuplicatesAndGarbage) {
+  auto ok = parse_json_strict(R"({"b":1,"a":{"y":2,"x":3}})");
+  ASSERT_TRUE(ok.has_value());
+  EXPECT_EQ(dump_json(*ok), R"({"b":1,"a":{"y":2,"x":3}})");
+
+  // The same key in two different objects is fine; twice in one object is not.
+  EXPECT_TRUE(parse_json_strict(R"({"a":{"k":1},"b":{"k":2}})").has_value());
+  EXPECT_FALSE(parse_json_strict(R"({"k":1,"k":2})").has_value());
+  EXPECT_FALSE(parse_json_strict(R"([{"a":{"k":1,"k":1}}])").has_value());
+  EXPECT_FALSE(parse_json_strict(R"({"a":1} x)").has_value());
+  EXPECT_FALSE(parse_json_strict("").has_value());
+}
+
+TEST(ParseJsonStrict, ErrorTextDoesNotEchoTheDocument) {
+  auto bad = parse_json_strict(R"({"secret": "Jan Peeters")");
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_EQ(bad.error().find("Peeters"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorvel
