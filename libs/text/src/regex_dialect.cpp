@@ -1,0 +1,270 @@
+#include "regex_dialect.hpp"
+
+#include <string>
+
+namespace quorvel::text::detail {
+namespace {
+
+const std::string kWord = "[" + std::string(kWordClassBody) + "]";
+const std::string kNonWord = "[^" + std::string(kWordClassBody) + "]";
+const std::string kBoundary = "(?:(?<=" + kWord + ")(?!" + kWord + ")|(?<!" + kWord + ")(?=" + kWord + "))";
+const std::string kNonBoundary = "(?:(?<=" + kWord + ")(?=" + kWord + ")|(?<!" + kWord + ")(?!" + kWord + "))";
+
+constexpr std::string_view kDigit = R"(\p{Nd})";
+constexpr std::string_view kNonDigit = R"(\P{Nd})";
+constexpr std::string_view kSpace = R"(\p{White_Space})";
+constexpr std::string_view kNonSpace = R"(\P{White_Space})";
+
+bool is_hex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+class Translator {
+ public:
+  Translator(std::string_view pattern, PatternSource source) : p_(pattern), user_(source == PatternSource::User) {}
+
+  std::expected<TranslatedPattern, RegexError> run() {
+    while (i_ < p_.size()) {
+      const char c = p_[i_];
+      if (c == '\\') {
+        if (!escape_outside_class()) return std::unexpected(error_);
+      } else if (c == '[') {
+        if (!character_class()) return std::unexpected(error_);
+      } else if (c == '(') {
+        if (!group_opening()) return std::unexpected(error_);
+      } else {
+        emit(std::string_view(&p_[i_], 1), i_);
+        ++i_;
+      }
+    }
+    return std::move(out_);
+  }
+
+ private:
+  void emit(std::string_view s, std::size_t from) {
+    out_.pcre2.append(s);
+    out_.origin.insert(out_.origin.end(), s.size(), from);
+  }
+
+  bool fail(RegexErrc code, std::string what, std::size_t at) {
+    error_ = RegexError{code, what + " at offset " + std::to_string(at)};
+    return false;
+  }
+
+  bool unsupported(std::string_view what, std::size_t at) {
+    return fail(RegexErrc::UnsupportedSyntax, std::string(what) + " is not supported in rules", at);
+  }
+
+  // \uXXXX, \u{X...}, \UXXXXXXXX, \U{X...} at i_ (pointing at the backslash):
+  // appends the equivalent \x{...} to `into`.
+  bool unicode_escape(std::string& into) {
+    const std::size_t at = i_;
+    const bool big = p_[i_ + 1] == 'U';
+    std::size_t j = i_ + 2;
+    std::string hex;
+    if (j < p_.size() && p_[j] == '{') {
+      ++j;
+      while (j < p_.size() && is_hex(p_[j])) hex.push_back(p_[j++]);
+      if (j >= p_.size() || p_[j] != '}' || hex.empty() || hex.size() > 8)
+        return fail(RegexErrc::InvalidPattern, "malformed \\u{...} escape", at);
+      ++j;
+    } else {
+      const std::size_t want = big ? 8 : 4;
+      while (j < p_.size() && hex.size() < want && is_hex(p_[j])) hex.push_back(p_[j++]);
+      if (hex.size() != want) return fail(RegexErrc::InvalidPattern, "malformed \\u escape", at);
+    }
+    into += "\\x{" + hex + "}";
+    i_ = j;
+    return true;
+  }
+
+  // A \Q...\E run of a trusted pattern: copied as it stands.
+  void quoted_run(std::string& into) {
+    const std::size_t end = p_.find("\\E", i_ + 2);
+    const std::size_t stop = end == std::string_view::npos ? p_.size() : end + 2;
+    into.append(p_.substr(i_, stop - i_));
+    i_ = stop;
+  }
+
+  // Escapes PCRE2 knows but the dialect has not: refused in user patterns.
+  bool check_user_escape(char e) {
+    if (!user_) return true;
+    switch (e) {
+      case 'C': return unsupported("\\C", i_);
+      case 'K': return unsupported("\\K", i_);
+      case 'Q':
+      case 'E': return unsupported("\\Q...\\E quoting", i_);
+      case 'g':
+      case 'k': return unsupported("a back-reference", i_);
+      case 'G': return unsupported("\\G", i_);
+      default: break;
+    }
+    if (e >= '1' && e <= '9') return unsupported("a back-reference", i_);
+    return true;
+  }
+
+  bool escape_outside_class() {
+    const std::size_t at = i_;
+    if (i_ + 1 >= p_.size()) {  // a trailing backslash: PCRE2 reports it
+      emit("\\", at);
+      ++i_;
+      return true;
+    }
+    const char e = p_[i_ + 1];
+    if (!check_user_escape(e)) return false;
+    switch (e) {
+      case 'w': emit(kWord, at); break;
+      case 'W': emit(kNonWord, at); break;
+      case 'd': emit(kDigit, at); break;
+      case 'D': emit(kNonDigit, at); break;
+      case 's': emit(kSpace, at); break;
+      case 'S': emit(kNonSpace, at); break;
+      case 'b': emit(kBoundary, at); break;
+      case 'B': emit(kNonBoundary, at); break;
+      case 'u':
+      case 'U': {
+        std::string s;
+        if (!unicode_escape(s)) return false;
+        emit(s, at);
+        return true;
+      }
+      case 'Q': {
+        std::string s;
+        quoted_run(s);
+        emit(s, at);
+        return true;
+      }
+      default: emit(p_.substr(i_, 2), at); break;
+    }
+    i_ += 2;
+    return true;
+  }
+
+  // A bracketed class at i_. Shorthands inside it become property escapes;
+  // \W has no such escape (it is the complement of a union), so a class
+  // holding it is rewritten as an alternation or a guarded word class.
+  bool character_class() {
+    const std::size_t at = i_;
+    std::size_t j = i_ + 1;
+    bool negated = false;
+    if (j < p_.size() && p_[j] == '^') {
+      negated = true;
+      ++j;
+    }
+    std::string body;
+    bool has_non_word = false;
+    if (j < p_.size() && p_[j] == ']') {  // a leading ] is a literal
+      body.push_back(']');
+      ++j;
+    }
+    bool closed = false;
+    while (j < p_.size()) {
+      const char c = p_[j];
+      if (c == ']') {
+        closed = true;
+        ++j;
+        break;
+      }
+      if (c == '[' && j + 1 < p_.size() && p_[j + 1] == ':') {  // [:alpha:]
+        const std::size_t end = p_.find(":]", j + 2);
+        if (end != std::string_view::npos) {
+          body.append(p_.substr(j, end + 2 - j));
+          j = end + 2;
+          continue;
+        }
+      }
+      if (c == '\\' && j + 1 < p_.size()) {
+        const char e = p_[j + 1];
+        i_ = j;
+        if (!check_user_escape(e)) return false;
+        switch (e) {
+          case 'w': body.append(kWordClassBody); break;
+          case 'W': has_non_word = true; break;
+          case 'd': body.append(kDigit); break;
+          case 'D': body.append(kNonDigit); break;
+          case 's': body.append(kSpace); break;
+          case 'S': body.append(kNonSpace); break;
+          case 'u':
+          case 'U':
+            if (!unicode_escape(body)) return false;
+            j = i_;
+            continue;
+          case 'Q':
+            quoted_run(body);
+            j = i_;
+            continue;
+          default: body.append(p_.substr(j, 2)); break;
+        }
+        j += 2;
+        continue;
+      }
+      body.push_back(c);
+      ++j;
+    }
+    i_ = j;
+    if (!closed) {  // unterminated: let PCRE2 report it where it stands
+      emit((negated ? "[^" : "[") + body, at);
+      return true;
+    }
+    if (!has_non_word) {
+      emit((negated ? "[^" : "[") + body + "]", at);
+    } else if (!negated) {
+      emit(body.empty() ? kNonWord : "(?:[" + body + "]|" + kNonWord + ")", at);
+    } else {
+      // [^...\W]: a word character that is none of the others.
+      emit(body.empty() ? kWord : "(?:(?![" + body + "])" + kWord + ")", at);
+    }
+    return true;
+  }
+
+  bool group_opening() {
+    const std::size_t at = i_;
+    const std::string_view rest = p_.substr(i_);
+    if (rest.starts_with("(?#")) {  // a comment: copied through its ')'
+      const std::size_t end = p_.find(')', i_);
+      const std::size_t stop = end == std::string_view::npos ? p_.size() : end + 1;
+      emit(p_.substr(i_, stop - i_), at);
+      i_ = stop;
+      return true;
+    }
+    if (user_) {
+      if (rest.starts_with("(*")) return unsupported("a (*VERB)", at);
+      if (rest.starts_with("(?=") || rest.starts_with("(?!") || rest.starts_with("(?<=") || rest.starts_with("(?<!") ||
+          rest.starts_with("(?*") || rest.starts_with("(?<*"))
+        return unsupported("look-around", at);
+      if (rest.starts_with("(?>")) return unsupported("an atomic group", at);
+      if (rest.starts_with("(?(")) return unsupported("a conditional group", at);
+      if (rest.starts_with("(?C")) return unsupported("a callout", at);
+      if (rest.starts_with("(?|")) return unsupported("a branch-reset group", at);
+      if (rest.starts_with("(?P=") || rest.starts_with("(?P>")) return unsupported("a back-reference", at);
+      if (rest.size() >= 3 && rest[1] == '?' &&
+          (rest[2] == 'R' || rest[2] == '&' || (rest[2] >= '0' && rest[2] <= '9') ||
+           ((rest[2] == '+' || rest[2] == '-') && rest.size() >= 4 && rest[3] >= '0' && rest[3] <= '9')))
+        return unsupported("recursion", at);
+    }
+    emit("(", at);
+    ++i_;
+    return true;
+  }
+
+  std::string_view p_;
+  bool user_;
+  std::size_t i_ = 0;
+  TranslatedPattern out_;
+  RegexError error_{RegexErrc::Internal, {}};
+};
+
+}  // namespace
+
+std::size_t TranslatedPattern::original_offset(std::size_t pcre2_offset) const noexcept {
+  if (pcre2_offset >= origin.size()) return original_size;
+  return origin[pcre2_offset];
+}
+
+std::expected<TranslatedPattern, RegexError> translate_pattern(std::string_view pattern, PatternSource source) {
+  auto out = Translator(pattern, source).run();
+  if (out) out->original_size = pattern.size();
+  return out;
+}
+
+}  // namespace quorvel::text::detail

@@ -1,0 +1,36 @@
+// Translation of a pattern of our dialect into the PCRE2 syntax that means
+// the same thing. PCRE2's own \w, \s and \b differ from ours (with UCP its \w
+// drops combining marks and takes in "²"), so those escapes become explicit
+// property classes and look-arounds; \uXXXX and \u{...} become \x{...}.
+// For user patterns the translator also refuses everything outside the
+// dialect, before PCRE2 ever sees it.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quorvel/text/regex.hpp"
+
+namespace quorvel::text::detail {
+
+struct TranslatedPattern {
+  std::string pcre2;
+  // For every byte of `pcre2`, the offset in the original pattern it came
+  // from, so compile errors point into what the author wrote.
+  std::vector<std::size_t> origin;
+  std::size_t original_size = 0;
+
+  [[nodiscard]] std::size_t original_offset(std::size_t pcre2_offset) const noexcept;
+};
+
+enum class PatternSource { Trusted, User };
+
+std::expected<TranslatedPattern, RegexError> translate_pattern(std::string_view pattern, PatternSource source);
+
+// The dialect's \w as a PCRE2 class body (without the brackets).
+inline constexpr std::string_view kWordClassBody = R"(\p{Alphabetic}\p{M}\p{Nd}\p{Pc}\x{200C}\x{200D})";
+
+}  // namespace quorvel::text::detail

@@ -1,0 +1,177 @@
+#include "quorvel/text/unicode.hpp"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+
+#include <memory>
+
+#include "quorvel/base/panic.hpp"
+
+namespace quorvel::text {
+namespace {
+
+bool is_ascii(std::string_view text) noexcept {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string ascii_upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+icu::UnicodeString from_utf8(std::string_view text) {
+  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string to_utf8(const icu::UnicodeString& s) {
+  std::string out;
+  s.toUTF8String(out);
+  return out;
+}
+
+enum class Form { C, D, KC, KD };
+
+const icu::Normalizer2& normalizer(Form form) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* n = nullptr;
+  switch (form) {
+    case Form::C: n = icu::Normalizer2::getNFCInstance(status); break;
+    case Form::D: n = icu::Normalizer2::getNFDInstance(status); break;
+    case Form::KC: n = icu::Normalizer2::getNFKCInstance(status); break;
+    case Form::KD: n = icu::Normalizer2::getNFKDInstance(status); break;
+  }
+  if (U_FAILURE(status) || n == nullptr) panic("ICU normalisation data must be available");
+  return *n;
+}
+
+icu::UnicodeString normalized(const icu::UnicodeString& s, Form form) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString out = normalizer(form).normalize(s, status);
+  if (U_FAILURE(status)) panic("ICU normalisation must succeed");
+  return out;
+}
+
+std::string normalize(std::string_view text, Form form) {
+  if (is_ascii(text)) return std::string(text);  // ASCII is invariant under all four forms
+  return to_utf8(normalized(from_utf8(text), form));
+}
+
+bool in_categories(char32_t cp, uint32_t mask) noexcept {
+  if (cp > 0x10FFFF) return false;
+  return (U_GET_GC_MASK(static_cast<UChar32>(cp)) & mask) != 0;
+}
+
+bool has_property(char32_t cp, UProperty property) noexcept {
+  return cp <= 0x10FFFF && u_hasBinaryProperty(static_cast<UChar32>(cp), property);
+}
+
+}  // namespace
+
+std::string fold_ascii(std::string_view text) {
+  if (is_ascii(text)) return ascii_lower(text);
+  const icu::UnicodeString decomposed = normalized(from_utf8(text), Form::D);
+  icu::UnicodeString kept;
+  kept.getBuffer(decomposed.length());
+  kept.releaseBuffer(0);
+  for (int32_t i = 0; i < decomposed.length();) {
+    const UChar32 cp = decomposed.char32At(i);
+    if (!is_mark(static_cast<char32_t>(cp))) kept.append(cp);
+    i += U16_LENGTH(cp);
+  }
+  // Lower-casing the whole text at once lets ICU apply the final-sigma rule.
+  kept.toLower(icu::Locale::getRoot());
+  return to_utf8(kept);
+}
+
+std::string to_lower(std::string_view text) {
+  if (is_ascii(text)) return ascii_lower(text);
+  icu::UnicodeString s = from_utf8(text);
+  s.toLower(icu::Locale::getRoot());
+  return to_utf8(s);
+}
+
+std::string to_upper(std::string_view text) {
+  if (is_ascii(text)) return ascii_upper(text);
+  icu::UnicodeString s = from_utf8(text);
+  s.toUpper(icu::Locale::getRoot());
+  return to_utf8(s);
+}
+
+std::string nfc(std::string_view text) { return normalize(text, Form::C); }
+std::string nfd(std::string_view text) { return normalize(text, Form::D); }
+std::string nfkc(std::string_view text) { return normalize(text, Form::KC); }
+std::string nfkd(std::string_view text) { return normalize(text, Form::KD); }
+
+bool is_alphabetic(char32_t cp) noexcept { return has_property(cp, UCHAR_ALPHABETIC); }
+bool is_white_space(char32_t cp) noexcept { return has_property(cp, UCHAR_WHITE_SPACE); }
+bool is_numeric(char32_t cp) noexcept { return in_categories(cp, U_GC_N_MASK); }
+bool is_decimal_digit(char32_t cp) noexcept { return in_categories(cp, U_GC_ND_MASK); }
+bool is_uppercase(char32_t cp) noexcept { return has_property(cp, UCHAR_UPPERCASE); }
+bool is_lowercase(char32_t cp) noexcept { return has_property(cp, UCHAR_LOWERCASE); }
+bool is_mark(char32_t cp) noexcept { return in_categories(cp, U_GC_M_MASK); }
+bool is_punctuation(char32_t cp) noexcept { return in_categories(cp, U_GC_P_MASK); }
+bool is_control(char32_t cp) noexcept { return in_categories(cp, U_GC_CC_MASK); }
+
+bool is_word_char(char32_t cp) noexcept {
+  if (cp == 0x200C || cp == 0x200D) return true;
+  return is_alphabetic(cp) || in_categories(cp, U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK);
+}
+
+char32_t simple_lower(char32_t cp) noexcept {
+  return cp > 0x10FFFF ? cp : static_cast<char32_t>(u_tolower(static_cast<UChar32>(cp)));
+}
+
+char32_t simple_upper(char32_t cp) noexcept {
+  return cp > 0x10FFFF ? cp : static_cast<char32_t>(u_toupper(static_cast<UChar32>(cp)));
+}
+
+std::vector<std::size_t> grapheme_boundaries(std::string_view text) {
+  std::vector<std::size_t> out;
+  if (text.empty()) {
+    out.push_back(0);
+    return out;
+  }
+  // Creating a break iterator loads rules and costs far more than one walk:
+  // keep one per thread.
+  thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !it) panic("ICU grapheme break rules must be available");
+    return it;
+  }();
+
+  // A UTF-8 UText reports native (byte) offsets directly.
+  UErrorCode status = U_ZERO_ERROR;
+  UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+  if (U_FAILURE(status)) panic("ICU must open a UTF-8 text");
+  struct UTextClose {
+    void operator()(UText* t) const noexcept { utext_close(t); }
+  };
+  std::unique_ptr<UText, UTextClose> owner(utext);
+  iterator->setText(utext, status);
+  if (U_FAILURE(status)) panic("ICU must accept a UTF-8 text");
+  for (int32_t b = iterator->first(); b != icu::BreakIterator::DONE; b = iterator->next())
+    out.push_back(static_cast<std::size_t>(b));
+  // Detach the iterator from the text before the text goes away.
+  iterator->setText(icu::UnicodeString());
+  return out;
+}
+
+std::size_t grapheme_count(std::string_view text) { return grapheme_boundaries(text).size() - 1; }
+
+}  // namespace quorvel::text
