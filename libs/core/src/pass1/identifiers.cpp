@@ -1,0 +1,90 @@
+#include "pass1/identifiers.hpp"
+
+#include "pass1/regex_scan.hpp"
+
+#include <array>
+#include <string>
+
+namespace quorvel::core::pass1 {
+namespace {
+
+constexpr std::string_view kDetector = "identifiers";
+
+constexpr std::string_view BE_IBAN_RE = R"((?i)\bBE\d{2}(?:[ -]?\d{4}){3}\b)";
+constexpr std::string_view EMAIL_RE = R"(\b[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,}\b)";
+constexpr std::string_view PHONE_INTL_RE = R"((?:\+32|0032)(?:[ .-]*\(0\))?[ .-]*[1-9](?:[ .-]*\d){7,8}\b)";
+constexpr std::string_view PHONE_MOBILE_RE = R"(\b04[5-9]\d(?:[ ./-]?\d{2}){3}\b)";
+constexpr std::string_view PHONE_LANDLINE_RE =
+    R"(\b(?:0[239](?:[ .-]\d{3}[ .-]\d{2}[ .-]\d{2}|[ .-]\d{2}[ .-]\d{2}[ .-]\d{3}|/\d{3}[ .-]?\d{2}[ .-]?\d{2})|0(?:1[0-69]|5\d|6[013-57-9]|71|8[0-79])(?:[ .-]\d{2}[ .-]\d{2}[ .-]\d{2}|/\d{2}[ .-]?\d{2}[ .-]?\d{2}))\b)";
+
+struct Pass {
+  const text::Regex& (*regex)();
+  EntityKind kind;
+  bool (*check)(std::string_view);  // nullptr: every match counts
+};
+
+const text::Regex& iban_re() {
+  static const text::Regex& re = text::Regex::builtin(BE_IBAN_RE, "valid BE IBAN regex");
+  return re;
+}
+const text::Regex& email_re() {
+  static const text::Regex& re = text::Regex::builtin(EMAIL_RE, "valid email regex");
+  return re;
+}
+const text::Regex& phone_intl_re() {
+  static const text::Regex& re = text::Regex::builtin(PHONE_INTL_RE, "valid international phone regex");
+  return re;
+}
+const text::Regex& phone_mobile_re() {
+  static const text::Regex& re = text::Regex::builtin(PHONE_MOBILE_RE, "valid mobile phone regex");
+  return re;
+}
+const text::Regex& phone_landline_re() {
+  static const text::Regex& re = text::Regex::builtin(PHONE_LANDLINE_RE, "valid landline phone regex");
+  return re;
+}
+
+constexpr std::array<Pass, 5> kPasses{{
+    {iban_re, EntityKind::Iban, is_valid_be_iban},
+    {email_re, EntityKind::Email, nullptr},
+    {phone_intl_re, EntityKind::Phone, nullptr},
+    {phone_mobile_re, EntityKind::Phone, nullptr},
+    {phone_landline_re, EntityKind::Phone, nullptr},
+}};
+
+}  // namespace
+
+bool is_valid_be_iban(std::string_view s) {
+  std::string iban;
+  for (char c : s) {
+    if (c >= 'a' && c <= 'z') {
+      iban += static_cast<char>(c - 'a' + 'A');
+    } else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      iban += c;
+    }
+  }
+  if (iban.size() != 16 || !iban.starts_with("BE")) return false;
+  const std::string rearranged = iban.substr(4) + "1114" + iban.substr(2, 2);
+  unsigned remainder = 0;
+  for (char c : rearranged) {
+    if (c < '0' || c > '9') return false;
+    remainder = (remainder * 10 + static_cast<unsigned>(c - '0')) % 97;
+  }
+  return remainder == 1;
+}
+
+Candidates detect_identifiers(std::string_view text) {
+  const text::Subject subject(text);
+  std::vector<RawCandidate> out;
+  for (const Pass& pass : kPasses) {
+    auto matches = scan_all(pass.regex(), subject, kDetector);
+    if (!matches) return std::unexpected(matches.error());
+    for (const text::Match& m : *matches) {
+      if (pass.check && !pass.check(m.str(text))) continue;
+      out.push_back(rule_candidate(pass.kind, RiskTier::Direct, m.start(), m.end()));
+    }
+  }
+  return out;
+}
+
+}  // namespace quorvel::core::pass1
