@@ -10,9 +10,10 @@
 
 #include "detect_terms.hpp"
 #include "domain_lexicons.hpp"
+#include "term_scanner.hpp"
 
 #include <algorithm>
-#include <functional>
+#include <iterator>
 #include <span>
 
 namespace quorvel::packs {
@@ -23,49 +24,31 @@ bool is_ascii_alnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// One folded letter (two bytes in UTF-8) and its ASCII replacement.
-struct LetterFold {
-  std::string_view from;
-  char to;
-};
-constexpr LetterFold kEuFolds[] = {{"\u0142", 'l'}, {"\u0111", 'd'}, {"\u00f8", 'o'}};
-
 }  // namespace
 
 std::string fold_eu_ascii(std::string_view text) {
-  const std::string folded = fold_ascii(text);
-  std::string out;
-  out.reserve(folded.size());
-  std::size_t i = 0;
-  while (i < folded.size()) {
-    bool replaced = false;
-    for (const LetterFold& f : kEuFolds) {
-      if (folded.compare(i, f.from.size(), f.from) == 0) {
-        out += f.to;
-        i += f.from.size();
-        replaced = true;
-        break;
+  std::string folded = fold_ascii(text);
+  // ł (C5 82), đ (C4 91) and ø (C3 B8) each become one ASCII letter, so the
+  // text shrinks in place as it is rewritten.
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    const char c = folded[i];
+    if (i + 1 < folded.size()) {
+      const char next = folded[i + 1];
+      char replacement = 0;
+      if (c == '\xc5' && next == '\x82') replacement = 'l';
+      else if (c == '\xc4' && next == '\x91') replacement = 'd';
+      else if (c == '\xc3' && next == '\xb8') replacement = 'o';
+      if (replacement != 0) {
+        folded[out++] = replacement;
+        ++i;
+        continue;
       }
     }
-    if (!replaced) out += folded[i++];
+    folded[out++] = c;
   }
-  return out;
-}
-
-bool contains_term(std::string_view folded, std::string_view term) {
-  if (term.empty() || term.size() > folded.size()) return false;
-  const std::boyer_moore_horspool_searcher searcher(term.begin(), term.end());
-  auto from = folded.begin();
-  while (true) {
-    const auto hit = std::search(from, folded.end(), searcher);
-    if (hit == folded.end()) return false;
-    const std::size_t start = static_cast<std::size_t>(hit - folded.begin());
-    const std::size_t end = start + term.size();
-    const bool clear_before = start == 0 || !is_ascii_alnum(folded[start - 1]);
-    const bool clear_after = end == folded.size() || !is_ascii_alnum(folded[end]);
-    if (clear_before && clear_after) return true;
-    from = hit + 1;  // occurrences may overlap; the term is ASCII, so this is a character start
-  }
+  folded.resize(out);
+  return folded;
 }
 
 bool has_patient_label(std::string_view folded) {
@@ -92,7 +75,7 @@ bool has_patient_label(std::string_view folded) {
 namespace {
 
 using detect_data::WeightedTerm;
-using detect_internal::contains_term;
+using detect_internal::TermScanner;
 
 constexpr bool all_terms_present(std::span<const WeightedTerm> lexicon) {
   for (const WeightedTerm& t : lexicon) {
@@ -104,6 +87,45 @@ static_assert(all_terms_present(detect_data::kMedicalLexicon));
 static_assert(all_terms_present(detect_data::kSchoolLexicon));
 static_assert(all_terms_present(detect_data::kFinanceLexicon));
 static_assert(all_terms_present(detect_data::kLegalLexicon));
+
+// Every term any candidate asks about, searched in one pass; the indices
+// below say where each list starts.
+struct TermTable {
+  std::vector<std::string_view> terms;
+  std::size_t subjects_first = 0;
+  std::size_t iban = 0;
+  std::size_t bic = 0;
+  std::vector<std::size_t> lexicon_first;  // one per candidate, in candidate order
+};
+
+const std::span<const WeightedTerm> kLexicons[] = {
+    detect_data::kMedicalLexicon, detect_data::kSchoolLexicon, detect_data::kFinanceLexicon,
+    detect_data::kLegalLexicon};
+
+TermTable make_term_table() {
+  TermTable table;
+  for (std::span<const WeightedTerm> lexicon : kLexicons) {
+    table.lexicon_first.push_back(table.terms.size());
+    for (const WeightedTerm& t : lexicon) table.terms.push_back(t.term);
+  }
+  table.subjects_first = table.terms.size();
+  table.terms.insert(table.terms.end(), detect_data::kSchoolSubjects.begin(), detect_data::kSchoolSubjects.end());
+  table.iban = table.terms.size();
+  table.terms.push_back("iban");
+  table.bic = table.terms.size();
+  table.terms.push_back("bic");
+  return table;
+}
+
+const TermTable& term_table() {
+  static const TermTable table = make_term_table();
+  return table;
+}
+
+const TermScanner& term_scanner() {
+  static const TermScanner scanner(term_table().terms);
+  return scanner;
+}
 
 const text::Regex& grade_out_of_20_regex() {
   static const text::Regex& re = text::Regex::builtin(R"(\b\d{1,2}(?:[.,]\d)?\s*/\s*20\b)", "valid grade regex");
@@ -118,29 +140,36 @@ bool has_grade_out_of_20(std::string_view folded) {
   return found.value_or(false);
 }
 
-bool medical_bonus(std::string_view folded) { return detect_internal::has_patient_label(folded); }
+// What the bonus rules look at: the folded text and which terms occur.
+struct Evidence {
+  std::string_view folded;
+  const std::vector<bool>& found;
+};
 
-bool school_bonus(std::string_view folded) {
-  if (!has_grade_out_of_20(folded)) return false;
-  return std::ranges::any_of(detect_data::kSchoolSubjects,
-                             [&](std::string_view subject) { return contains_term(folded, subject); });
+bool medical_bonus(const Evidence& e) { return detect_internal::has_patient_label(e.folded); }
+
+bool school_bonus(const Evidence& e) {
+  const std::size_t first = term_table().subjects_first;
+  bool any_subject = false;
+  for (std::size_t i = 0; i < detect_data::kSchoolSubjects.size(); ++i) any_subject = any_subject || e.found[first + i];
+  return any_subject && has_grade_out_of_20(e.folded);
 }
 
-bool finance_bonus(std::string_view folded) { return contains_term(folded, "iban") && contains_term(folded, "bic"); }
+bool finance_bonus(const Evidence& e) { return e.found[term_table().iban] && e.found[term_table().bic]; }
 
 struct Candidate {
   std::string_view pack_id;
-  std::span<const WeightedTerm> lexicon;
-  bool (*bonus)(std::string_view folded);  // nullptr: no bonus
+  bool (*bonus)(const Evidence&);  // nullptr: no bonus
 };
 
-// The order decides ties.
-const Candidate kCandidates[] = {
-    {"medical", detect_data::kMedicalLexicon, &medical_bonus},
-    {"school", detect_data::kSchoolLexicon, &school_bonus},
-    {"finance", detect_data::kFinanceLexicon, &finance_bonus},
-    {"legal", detect_data::kLegalLexicon, nullptr},
+// The order decides ties; it is also the order of kLexicons.
+constexpr Candidate kCandidates[] = {
+    {"medical", &medical_bonus},
+    {"school", &school_bonus},
+    {"finance", &finance_bonus},
+    {"legal", nullptr},
 };
+static_assert(std::size(kCandidates) == std::size(kLexicons));
 
 constexpr std::uint32_t kBonusPoints = 2;
 constexpr std::uint32_t kMinimumHits = 2;
@@ -173,21 +202,25 @@ DomainDetection detect_domain_pack(std::string_view text, std::span<const std::s
   if (is_blank(text)) return fallback(visible_pack_ids);
 
   const std::string folded = detect_internal::fold_eu_ascii(text);
+  const std::vector<bool> found = term_scanner().scan(folded);
+  const Evidence evidence{folded, found};
 
   const Candidate* best = nullptr;
   std::uint32_t best_score = 0;
   std::uint32_t runner_up_score = 0;
-  for (const Candidate& candidate : kCandidates) {
+  for (std::size_t c = 0; c < std::size(kCandidates); ++c) {
+    const Candidate& candidate = kCandidates[c];
     if (!is_visible(visible_pack_ids, candidate.pack_id)) continue;
     std::uint32_t score = 0;
     std::uint32_t hits = 0;
-    for (const WeightedTerm& t : candidate.lexicon) {
-      if (contains_term(folded, t.term)) {
-        score += t.weight;
+    const std::size_t first = term_table().lexicon_first[c];
+    for (std::size_t t = 0; t < kLexicons[c].size(); ++t) {
+      if (found[first + t]) {
+        score += kLexicons[c][t].weight;
         ++hits;
       }
     }
-    if (candidate.bonus != nullptr && candidate.bonus(folded)) {
+    if (candidate.bonus != nullptr && candidate.bonus(evidence)) {
       score += kBonusPoints;
       ++hits;
     }

@@ -1,9 +1,12 @@
 #include <quorvel/packs/detect.hpp>
 
 #include "detect_terms.hpp"
+#include "term_scanner.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,7 +15,12 @@ namespace {
 
 using Ids = std::vector<std::string>;
 
-TEST(ContainsTerm, NeedsNoAsciiLetterOrDigitOnEitherSide) {
+bool contains(std::string_view text, std::string_view term) {
+  const std::string_view terms[] = {term};
+  return detect_internal::TermScanner(terms).scan(text)[0];
+}
+
+TEST(TermScanner, NeedsNoAsciiLetterOrDigitOnEitherSide) {
   struct Case {
     const char* text;
     const char* term;
@@ -27,19 +35,60 @@ TEST(ContainsTerm, NeedsNoAsciiLetterOrDigitOnEitherSide) {
       {"leased car", "lease", false},
       {"a lease, signed", "lease", true},
       {"(lease)", "lease", true},
-      {"releases then a lease", "lease", true},  // later occurrence counts
-      {"xlease lease", "lease", true},
+      {"releases then a lease", "lease", true},  // a later occurrence counts
       {"\xc3\xa9lease\xc3\xa9", "lease", true},  // non-ASCII letters are boundaries
       {"lease", "lease", true},
       {"leas", "lease", false},
-      {"anything", "", false},
+      {"", "lease", false},
       {"aaab", "aab", false},
-      {"aa aab", "aab", true},
+      {"aa-aab", "aab", true},
       {"lettre d\xe2\x80\x99" "adressage", "lettre d'adressage", false},
       {"lettre d'adressage", "lettre d'adressage", true},
+      {"u/l", "u/l", true},
+      {"miu/l", "u/l", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(detect_internal::contains_term(c.text, c.term), c.found) << "'" << c.text << "' / '" << c.term << "'";
+    EXPECT_EQ(contains(c.text, c.term), c.found) << "'" << c.text << "' / '" << c.term << "'";
+  }
+}
+
+TEST(TermScanner, OverlappingAndNestedTermsAreFoundIndependently) {
+  const std::string_view terms[] = {"elev", "eleve", "eleva", "notar", "notaris", "notaire", "sad rejonowy", "ad"};
+  const detect_internal::TermScanner scanner(terms);
+  EXPECT_EQ(scanner.scan("eleve notaris"), (std::vector<bool>{false, true, false, false, true, false, false, false}));
+  EXPECT_EQ(scanner.scan("elev eleva; notar"), (std::vector<bool>{true, false, true, true, false, false, false, false}));
+  EXPECT_EQ(scanner.scan("sad rejonowy"), (std::vector<bool>{false, false, false, false, false, false, true, false}));
+  EXPECT_EQ(scanner.scan("sad ad"), (std::vector<bool>{false, false, false, false, false, false, false, true}));
+}
+
+// The one-pass scanner must agree with the plain rule: search each term from
+// the left and accept the first occurrence with clear boundaries.
+bool reference_contains(std::string_view text, std::string_view term) {
+  auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 && static_cast<unsigned char>(c) < 0x80; };
+  for (std::size_t from = text.find(term); from != std::string_view::npos; from = text.find(term, from + 1)) {
+    const std::size_t end = from + term.size();
+    if ((from == 0 || !alnum(text[from - 1])) && (end == text.size() || !alnum(text[end]))) return true;
+  }
+  return false;
+}
+
+TEST(TermScanner, AgreesWithTermByTermSearchOnGeneratedTexts) {
+  const std::string_view terms[] = {"ab", "abab", "bab", "a b", "b1", "ba", "aab", "b/a", "abba", "bb"};
+  const detect_internal::TermScanner scanner(terms);
+  const char alphabet[] = {'a', 'b', ' ', '1', '/', '\xc3'};
+  std::uint32_t state = 12345;
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const int length = static_cast<int>(state % 24);
+    for (int i = 0; i < length; ++i) {
+      state = state * 1664525U + 1013904223U;
+      text += alphabet[(state >> 24) % sizeof(alphabet)];
+    }
+    state = state * 1664525U + 1013904223U;
+    const std::vector<bool> found = scanner.scan(text);
+    for (std::size_t t = 0; t < std::size(terms); ++t) {
+      ASSERT_EQ(found[t], reference_contains(text, terms[t])) << "'" << text << "' / '" << terms[t] << "'";
+    }
   }
 }
 
