@@ -54,7 +54,8 @@ void BM_DetectDomainPack(benchmark::State& state) {
   }
   const double megabytes = static_cast<double>(text.size()) / 1e6;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
-  state.counters["MB/s"] = benchmark::Counter(megabytes * static_cast<double>(state.iterations()),
+  // Printed as "MB=<megabytes per second>/s".
+  state.counters["MB"] = benchmark::Counter(megabytes * static_cast<double>(state.iterations()),
                                               benchmark::Counter::kIsRate);
 }
 

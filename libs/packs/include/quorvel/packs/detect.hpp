@@ -4,8 +4,9 @@
 // pack when general is hidden) with `detected` false, so a caller can tell a
 // guess from a fallback.
 //
-//   DomainDetection d = detect_domain_pack(text, {"general", "medical", "legal"});
-//   if (d.detected) use(d.pack_id);
+//   const std::vector<std::string> visible = {"general", "medical", "legal"};
+//   DomainDetection d = detect_domain_pack(text, visible);
+//   if (d.detected) use(d.pack_id);      // else d.pack_id is the fallback
 //
 // Pure: reads only its arguments and built-in word lists; never fails.
 #pragma once
