@@ -1,14 +1,25 @@
 #include "regex_dialect.hpp"
 
+#include <cctype>
 #include <string>
+
+#include "regex_shape.hpp"
 
 namespace quorvel::text::detail {
 namespace {
 
 const std::string kWord = "[" + std::string(kWordClassBody) + "]";
 const std::string kNonWord = "[^" + std::string(kWordClassBody) + "]";
-const std::string kBoundary = "(?:(?<=" + kWord + ")(?!" + kWord + ")|(?<!" + kWord + ")(?=" + kWord + "))";
-const std::string kNonBoundary = "(?:(?<=" + kWord + ")(?=" + kWord + ")|(?<!" + kWord + ")(?!" + kWord + "))";
+// Written with look-behinds and negative look-aheads only ("next is a word
+// character" as "next is neither a non-word character nor the end"): PCRE2
+// looks past such assertions when it works out which characters can start
+// a match, and skips ahead by them.
+const std::string kAfterWord = "(?<=" + kWord + ")";
+const std::string kNotAfterWord = "(?<!" + kWord + ")";
+const std::string kBeforeWord = "(?!" + kNonWord + "|\\z)";
+const std::string kNotBeforeWord = "(?!" + kWord + ")";
+const std::string kBoundary = "(?:" + kAfterWord + kNotBeforeWord + "|" + kNotAfterWord + kBeforeWord + ")";
+const std::string kNonBoundary = "(?:" + kAfterWord + kBeforeWord + "|" + kNotAfterWord + kNotBeforeWord + ")";
 
 constexpr std::string_view kDigit = R"(\p{Nd})";
 constexpr std::string_view kNonDigit = R"(\P{Nd})";
@@ -19,9 +30,20 @@ bool is_hex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// (?x) makes white space and # comments meaningless, which the look-ahead
+// of the \b shortening does not follow: such patterns keep the full form.
+bool has_extended_flag(std::string_view p) {
+  for (std::size_t i = p.find("(?"); i != std::string_view::npos; i = p.find("(?", i + 1)) {
+    for (std::size_t j = i + 2; j < p.size() && (std::isalpha(static_cast<unsigned char>(p[j])) || p[j] == '-' || p[j] == '^'); ++j)
+      if (p[j] == 'x') return true;
+  }
+  return p.find("(*") != std::string_view::npos;
+}
+
 class Translator {
  public:
-  Translator(std::string_view pattern, PatternSource source) : p_(pattern), user_(source == PatternSource::User) {}
+  Translator(std::string_view pattern, PatternSource source, bool optimise)
+      : p_(pattern), user_(source == PatternSource::User), optimise_(optimise && !has_extended_flag(pattern)) {}
 
   std::expected<TranslatedPattern, RegexError> run() {
     while (i_ < p_.size()) {
@@ -44,6 +66,15 @@ class Translator {
   void emit(std::string_view s, std::size_t from) {
     out_.pcre2.append(s);
     out_.origin.insert(out_.origin.end(), s.size(), from);
+  }
+
+  // \b or \B before the piece at `next`: when that piece always starts with
+  // a word character (or never does), only the character before matters.
+  std::string boundary(bool word_boundary, std::size_t next) const {
+    const NextChar kind = optimise_ ? classify_next_char(p_, next) : NextChar::Unknown;
+    if (kind == NextChar::Unknown) return word_boundary ? kBoundary : kNonBoundary;
+    const bool next_is_word = kind == NextChar::Word;
+    return next_is_word == word_boundary ? kNotAfterWord : kAfterWord;
   }
 
   bool fail(RegexErrc code, std::string what, std::size_t at) {
@@ -119,8 +150,8 @@ class Translator {
       case 'D': emit(kNonDigit, at); break;
       case 's': emit(kSpace, at); break;
       case 'S': emit(kNonSpace, at); break;
-      case 'b': emit(kBoundary, at); break;
-      case 'B': emit(kNonBoundary, at); break;
+      case 'b':
+      case 'B': emit(boundary(e == 'b', i_ + 2), at); break;
       case 'u':
       case 'U': {
         std::string s;
@@ -249,6 +280,7 @@ class Translator {
 
   std::string_view p_;
   bool user_;
+  bool optimise_;
   std::size_t i_ = 0;
   TranslatedPattern out_;
   RegexError error_{RegexErrc::Internal, {}};
@@ -261,8 +293,9 @@ std::size_t TranslatedPattern::original_offset(std::size_t pcre2_offset) const n
   return origin[pcre2_offset];
 }
 
-std::expected<TranslatedPattern, RegexError> translate_pattern(std::string_view pattern, PatternSource source) {
-  auto out = Translator(pattern, source).run();
+std::expected<TranslatedPattern, RegexError> translate_pattern(std::string_view pattern, PatternSource source,
+                                                              BoundaryForm form) {
+  auto out = Translator(pattern, source, form == BoundaryForm::Shortest).run();
   if (out) out->original_size = pattern.size();
   return out;
 }

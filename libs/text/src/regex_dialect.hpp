@@ -28,7 +28,13 @@ struct TranslatedPattern {
 
 enum class PatternSource { Trusted, User };
 
-std::expected<TranslatedPattern, RegexError> translate_pattern(std::string_view pattern, PatternSource source);
+// How \b and \B are written: the general two-sided look-around, or, where
+// the following piece settles one side, a single look-behind (same
+// matches, much faster scanning). The general form exists for tests.
+enum class BoundaryForm { Shortest, General };
+
+std::expected<TranslatedPattern, RegexError> translate_pattern(std::string_view pattern, PatternSource source,
+                                                              BoundaryForm form = BoundaryForm::Shortest);
 
 // The dialect's \w as a PCRE2 class body (without the brackets).
 inline constexpr std::string_view kWordClassBody = R"(\p{Alphabetic}\p{M}\p{Nd}\p{Pc}\x{200C}\x{200D})";

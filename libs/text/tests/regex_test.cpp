@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ struct DialectCase {
   std::string pattern;
   std::string text;
   Strings expected;
+  friend void PrintTo(const DialectCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class DialectTest : public ::testing::TestWithParam<DialectCase> {};
