@@ -84,13 +84,21 @@ TEST(RunPass1, HugeAndHostileInputNeverFails) {
   // One line of megabytes mixing scripts, look-alike digits and separator runs.
   std::string text;
   while (text.size() < (1u << 20)) {
-    text += "85.O7.3O-O33.28 \xD9\xA1\xD9\xA2-\xD9\xA3 ----.... 0475 12 34 56 ddn12/03/1950 \xE4\xB8\xAD\xE6\x96\x87 ";
+    text += "85.O7.3O-O33.28 \xD9\xA1\xD9\xA2-\xD9\xA3 ----.... 0475 12 34 56 ddn12/03/1950 \xE4\xB8\xAD\xE6\x96\x87 \xFF\xC3 ";
   }
   text += std::string(200000, '-') + std::string(200000, '7') + std::string(200000, ' ');
   const auto found = run_pass1(text, options_with(begp()));
   ASSERT_TRUE(found.has_value()) << found.error().message();
   EXPECT_FALSE(found->empty());
   for (const RawCandidate& c : *found) EXPECT_LE(c.end, text.size());
+}
+
+TEST(RunPass1, StrayBytesDoNotHideNeighbouringIdentifiers) {
+  const std::string text = "NISS\xFF" "85.07.30-033.28\xC3 tel\x80" "0475 12 34 56";
+  const auto found = ok(run_pass1(text, options_with(begp())));
+  std::vector<std::string> covered = testing::covered(text, found);
+  EXPECT_NE(std::find(covered.begin(), covered.end(), "85.07.30-033.28"), covered.end());
+  EXPECT_NE(std::find(covered.begin(), covered.end(), "0475 12 34 56"), covered.end());
 }
 
 TEST(RegexScan, EngineLimitsAreErrorsNamingTheDetectorButNoText) {
