@@ -43,7 +43,9 @@ TEST(RunPass1, DetectorsRunInFixedOrder) {
   EXPECT_EQ(kinds_of(ok(run_pass1(kLetter, options_with(begp())))),
             (std::vector<EntityKind>{EntityKind::Niss, EntityKind::Niss, EntityKind::Riziv, EntityKind::Riziv,
                                      EntityKind::Iban, EntityKind::Phone, EntityKind::DobAge,
-                                     EntityKind::ClinicalDate}));
+                                     EntityKind::ClinicalDate,
+                                     // the pack validators last: the IBAN again, under the universal key "iban"
+                                     EntityKind::Iban}));
 }
 
 TEST(RunPass1, WithoutPackBehavesLikeTheMedicalBeGpConfiguration) {
@@ -58,7 +60,8 @@ TEST(RunPass1, GatesFollowTheValidatorKeys) {
     std::vector<EntityKind> absent;
   };
   const Case cases[] = {
-      {{"be_iban"}, {EntityKind::Iban, EntityKind::Phone, EntityKind::Email}},
+      // The validator pass reports the IBAN again under "iban": switch both off.
+      {{"be_iban", "iban"}, {EntityKind::Iban, EntityKind::Phone, EntityKind::Email}},
       {{"be_niss"}, {EntityKind::Niss}},
       {{"be_riziv"}, {EntityKind::Riziv}},
       {{"clinical_dates"}, {EntityKind::DobAge, EntityKind::ClinicalDate}},

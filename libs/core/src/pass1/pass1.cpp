@@ -5,6 +5,7 @@
 #include "pass1/niss.hpp"
 #include "pass1/regex_scan.hpp"
 #include "pass1/riziv.hpp"
+#include "pass1/validators.hpp"
 
 #include <quorvel/base/panic.hpp>
 
@@ -47,6 +48,7 @@ Candidates run_pass1(std::string_view text, const ScrubOptions& options) {
       !add(detect_dates(text, options.reference_date, options.clinical_date_mode))) {
     return std::unexpected(std::move(*failure));
   }
+  if (!add(detect_pack_validators(text, config))) return std::unexpected(std::move(*failure));
   return out;
 }
 

@@ -1,0 +1,119 @@
+// The validator pass: national identifiers, then the keyed steps in the
+// fixed order of kSteps, then the configuration's custom rules and terms.
+
+#include "pass1/validators.hpp"
+
+#include "pass1/regex_scan.hpp"
+#include "pass1/validators_steps.hpp"
+
+#include <quorvel/text/unicode.hpp>
+#include <quorvel/text/utf8.hpp>
+
+#include <array>
+
+namespace quorvel::core::pass1 {
+namespace {
+
+using enum EntityKind;
+constexpr RiskTier kDirect = RiskTier::Direct;
+constexpr RiskTier kIndirect = RiskTier::Indirect;
+
+// The keyed steps in their fixed order. Rows sharing a key form one step and
+// run one after the other, each pattern over the whole text.
+const std::array kSteps = {
+    // key, pattern, group, check, kind, risk, pinned, shorter readings
+    PatternStep{"email", EMAIL_RE, 0, nullptr, Email, kDirect, false, nullptr},
+    PatternStep{"phone", PHONE_E164_RE, 0, nullptr, Phone, kDirect, false, nullptr},
+    PatternStep{"phone", PHONE_US_RE, 0, nullptr, Phone, kDirect, false, nullptr},
+    PatternStep{"ipv4", IPV4_RE, 0, nullptr, IpAddress, kDirect, false, nullptr},
+    PatternStep{"ipv6", IPV6_RE, 0, nullptr, IpAddress, kDirect, false, nullptr},
+    PatternStep{"url_token", URL_TOKEN_RE, 2, nullptr, UrlToken, kDirect, false, nullptr},
+    PatternStep{"api_secret", API_PREFIX_RE, 0, has_secret_entropy, ApiSecret, kDirect, false, nullptr},
+    PatternStep{"iban", IBAN_RE, 1, is_valid_iban, Iban, kDirect, false, iban_shorter_readings},
+    PatternStep{"swift_bic", SWIFT_BIC_CTX_RE, 1, nullptr, SwiftBic, kDirect, false, nullptr},
+    PatternStep{"credit_card", CREDIT_CARD_RE, 0, passes_luhn, CreditCard, kDirect, false, card_shorter_readings},
+    PatternStep{"us_ssn", US_SSN_RE, 0, is_valid_us_ssn, Ssn, kDirect, false, nullptr},
+    PatternStep{"us_ein", US_EIN_CTX_RE, 1, nullptr, Ein, kDirect, false, nullptr},
+    PatternStep{"ca_sin", CA_SIN_CTX_RE, 1, passes_luhn, Sin, kDirect, false, nullptr},
+    PatternStep{"uk_nino", UK_NINO_RE, 0, nullptr, Nino, kDirect, false, nullptr},
+    PatternStep{"us_npi", US_NPI_CTX_RE, 1, is_valid_us_npi, Npi, kDirect, false, nullptr},
+    PatternStep{"uk_nhs", UK_NHS_CTX_RE, 1, is_valid_uk_nhs, NhsNumber, kDirect, false, nullptr},
+    PatternStep{"eu_vat", EU_VAT_RE, 0, nullptr, VatNumber, kDirect, false, nullptr},
+    PatternStep{"corporate_reg", CORP_REG_RE, 0, nullptr, CorporateReg, kDirect, false, nullptr},
+    PatternStep{"case_docket", CASE_DOCKET_RE, 0, nullptr, CaseNumber, kDirect, false, nullptr},
+    PatternStep{"parcel_id", PARCEL_ID_RE, 0, nullptr, ParcelId, kDirect, false, nullptr},
+    PatternStep{"generic_dob", GENERIC_DOB_RE, 1, nullptr, DobAge, kIndirect, false, nullptr},
+    // Labelled lines: group 1 must keep two bytes once trimmed; pinned, with
+    // the default risk of the kind (direct for all of them).
+    PatternStep{"generic_headers", GENERIC_HEADER_RE, 1, is_header_value, PersonName, kDirect, true, nullptr},
+    PatternStep{"legal_headers", LEGAL_HEADER_RE, 1, is_header_value, Party, kDirect, true, nullptr},
+    PatternStep{"legal_headers", COUNSEL_HEADER_RE, 1, is_header_value, OpposingCounsel, kDirect, true, nullptr},
+    PatternStep{"legal_headers", JUDGE_HEADER_RE, 1, is_header_value, Judge, kDirect, true, nullptr},
+    PatternStep{"finance_headers", FINANCE_HEADER_RE, 1, is_header_value, AccountHolder, kDirect, true, nullptr},
+    PatternStep{"finance_headers", BENEFICIARY_HEADER_RE, 1, is_header_value, Beneficiary, kDirect, true, nullptr},
+    PatternStep{"finance_headers", COUNTERPARTY_HEADER_RE, 1, is_header_value, Counterparty, kDirect, true, nullptr},
+    PatternStep{"finance_headers", TAX_ENTITY_HEADER_RE, 1, is_header_value, TaxEntity, kDirect, true, nullptr},
+};
+
+RawCandidate candidate(const PatternStep& step, std::size_t start, std::size_t end) {
+  RawCandidate c = rule_candidate(step.kind, step.risk, start, end);
+  c.pinned = step.pinned;
+  return c;
+}
+
+}  // namespace
+
+Status<Pass1Error> run_pattern_step(const PatternStep& step, const text::Subject& subject, CandidateList& out) {
+  auto matches = scan_all(step.pattern(), subject, step.key);
+  if (!matches) return std::unexpected(std::move(matches.error()));
+  const std::string_view text = subject.text();
+  for (const text::Match& m : *matches) {
+    const auto span = m.group(step.group);
+    if (!span) continue;
+    const std::string_view span_text = text.substr(span->start, span->size());
+    if (step.check == nullptr || step.check(span_text)) {
+      out.push_back(candidate(step, span->start, span->end));
+      continue;
+    }
+    if (step.shorter_readings == nullptr) continue;
+    for (std::size_t length : step.shorter_readings(span_text)) {
+      if (step.check(span_text.substr(0, length))) {
+        out.push_back(candidate(step, span->start, span->start + length));
+        break;
+      }
+    }
+  }
+  return {};
+}
+
+std::pair<std::size_t, std::size_t> trim_white_space(std::string_view s) noexcept {
+  std::size_t first = 0;
+  while (first < s.size()) {
+    const auto d = text::decode_utf8(s, first);
+    if (!text::is_white_space(d.cp)) break;
+    first += d.size;
+  }
+  std::size_t last = s.size();
+  while (last > first) {
+    const auto d = text::decode_utf8_before(s, last);
+    if (!text::is_white_space(d.cp)) break;
+    last -= d.size;
+  }
+  return {first, last};
+}
+
+Candidates detect_pack_validators(std::string_view text, const packs::MergedPackConfig& config) {
+  const text::Subject subject(text);
+  CandidateList out;
+
+  for (const PatternStep& step : kSteps) {
+    if (!config.has_validator(step.key)) continue;
+    if (auto ran = run_pattern_step(step, subject, out); !ran) return std::unexpected(std::move(ran.error()));
+  }
+
+  if (auto ran = run_custom_rules(config, subject, out); !ran) return std::unexpected(std::move(ran.error()));
+  if (auto ran = run_custom_terms(config, subject, out); !ran) return std::unexpected(std::move(ran.error()));
+  return out;
+}
+
+}  // namespace quorvel::core::pass1

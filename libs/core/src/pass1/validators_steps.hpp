@@ -1,0 +1,88 @@
+// Internal to the validator pass: the shape of one keyed pattern step, the
+// built-in patterns of each family and the helpers the families share.
+#pragma once
+
+#include "pass1/validators.hpp"
+
+#include <quorvel/base/result.hpp>
+#include <quorvel/text/regex.hpp>
+
+#include <cstddef>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quorvel::core::pass1 {
+
+// One pattern of a keyed step. For every match of the pattern (in text
+// order) the span is the whole match (group 0) or one capture group; a group
+// that did not take part skips the match. The check, when present, runs on
+// the span's text. When the check fails and the step knows shorter readings
+// of the same text (an IBAN or card number that swallowed a following word or
+// date), those are tried longest first and the first that passes counts.
+struct PatternStep {
+  std::string_view key;  // validator key that enables the step
+  const text::Regex& (*pattern)();
+  std::size_t group = 0;
+  bool (*check)(std::string_view span_text) = nullptr;
+  EntityKind kind = EntityKind::OtherPii;
+  RiskTier risk = RiskTier::Direct;
+  bool pinned = false;
+  // Byte lengths of the shorter readings of a span text, longest first.
+  std::vector<std::size_t> (*shorter_readings)(std::string_view span_text) = nullptr;
+};
+
+Status<Pass1Error> run_pattern_step(const PatternStep& step, const text::Subject& subject,
+                                          CandidateList& out);
+
+// Custom rules, then custom terms of the configuration (source manual).
+Status<Pass1Error> run_custom_rules(const packs::MergedPackConfig& config, const text::Subject& subject,
+                                          CandidateList& out);
+Status<Pass1Error> run_custom_terms(const packs::MergedPackConfig& config, const text::Subject& subject,
+                                          CandidateList& out);
+
+// Byte range [first, second) of `s` without leading and trailing Unicode
+// White_Space.
+std::pair<std::size_t, std::size_t> trim_white_space(std::string_view s) noexcept;
+
+// Contact and network identifiers.
+const text::Regex& EMAIL_RE();
+const text::Regex& PHONE_E164_RE();
+const text::Regex& PHONE_US_RE();
+const text::Regex& IPV4_RE();
+const text::Regex& IPV6_RE();
+const text::Regex& URL_TOKEN_RE();
+const text::Regex& API_PREFIX_RE();
+bool has_secret_entropy(std::string_view match) noexcept;
+
+// Bank, card, national and registration numbers.
+const text::Regex& IBAN_RE();
+const text::Regex& SWIFT_BIC_CTX_RE();
+const text::Regex& CREDIT_CARD_RE();
+const text::Regex& US_SSN_RE();
+const text::Regex& US_EIN_CTX_RE();
+const text::Regex& CA_SIN_CTX_RE();
+const text::Regex& UK_NINO_RE();
+const text::Regex& US_NPI_CTX_RE();
+const text::Regex& UK_NHS_CTX_RE();
+const text::Regex& EU_VAT_RE();
+const text::Regex& CORP_REG_RE();
+const text::Regex& CASE_DOCKET_RE();
+const text::Regex& PARCEL_ID_RE();
+const text::Regex& GENERIC_DOB_RE();
+bool is_valid_us_ssn(std::string_view match) noexcept;
+std::vector<std::size_t> iban_shorter_readings(std::string_view iban);
+std::vector<std::size_t> card_shorter_readings(std::string_view card);
+
+// Labelled party headers.
+const text::Regex& GENERIC_HEADER_RE();
+const text::Regex& LEGAL_HEADER_RE();
+const text::Regex& COUNSEL_HEADER_RE();
+const text::Regex& JUDGE_HEADER_RE();
+const text::Regex& FINANCE_HEADER_RE();
+const text::Regex& BENEFICIARY_HEADER_RE();
+const text::Regex& COUNTERPARTY_HEADER_RE();
+const text::Regex& TAX_ENTITY_HEADER_RE();
+bool is_header_value(std::string_view value) noexcept;
+
+}  // namespace quorvel::core::pass1
