@@ -20,9 +20,13 @@ ScrubOptions options_with(std::optional<packs::MergedPackConfig> pack,
   return ScrubOptions{.pack = std::move(pack), .reference_date = {2024, 5, 2}, .clinical_date_mode = mode};
 }
 
-packs::MergedPackConfig begp_without(std::initializer_list<std::string_view> keys) {
+// be-gp with only the keys of the NISS, RIZIV, identifier and date steps, so
+// that the address, header and pack-validator steps stay silent and these
+// tests see exactly those four detectors.
+packs::MergedPackConfig four_steps_without(std::initializer_list<std::string_view> removed) {
   packs::MergedPackConfig config = begp();
-  for (std::string_view key : keys) config.enabled_validators.erase(std::string(key));
+  config.enabled_validators = {"be_niss", "be_riziv", "be_iban", "clinical_dates"};
+  for (std::string_view key : removed) config.enabled_validators.erase(std::string(key));
   return config;
 }
 
@@ -40,7 +44,7 @@ std::vector<EntityKind> kinds_of(const std::vector<RawCandidate>& found) {
 TEST(RunPass1, EmptyTextGivesNothing) { EXPECT_TRUE(ok(run_pass1("", options_with(begp()))).empty()); }
 
 TEST(RunPass1, DetectorsRunInFixedOrder) {
-  EXPECT_EQ(kinds_of(ok(run_pass1(kLetter, options_with(begp())))),
+  EXPECT_EQ(kinds_of(ok(run_pass1(kLetter, options_with(four_steps_without({}))))),
             (std::vector<EntityKind>{EntityKind::Niss, EntityKind::Niss, EntityKind::Riziv, EntityKind::Riziv,
                                      EntityKind::Iban, EntityKind::Phone, EntityKind::DobAge,
                                      EntityKind::ClinicalDate,
@@ -66,9 +70,9 @@ TEST(RunPass1, GatesFollowTheValidatorKeys) {
       {{"be_riziv"}, {EntityKind::Riziv}},
       {{"clinical_dates"}, {EntityKind::DobAge, EntityKind::ClinicalDate}},
   };
-  const auto all = kinds_of(ok(run_pass1(kLetter, options_with(begp()))));
+  const auto all = kinds_of(ok(run_pass1(kLetter, options_with(four_steps_without({})))));
   for (const Case& c : cases) {
-    const auto kinds = kinds_of(ok(run_pass1(kLetter, options_with(begp_without(c.removed)))));
+    const auto kinds = kinds_of(ok(run_pass1(kLetter, options_with(four_steps_without(c.removed)))));
     std::vector<EntityKind> expected;
     std::copy_if(all.begin(), all.end(), std::back_inserter(expected), [&](EntityKind k) {
       return std::find(c.absent.begin(), c.absent.end(), k) == c.absent.end();
@@ -78,7 +82,8 @@ TEST(RunPass1, GatesFollowTheValidatorKeys) {
 }
 
 TEST(RunPass1, DateModeComesFromTheOptions) {
-  const auto found = ok(run_pass1("Consultation du 11/04/2024.", options_with(begp(), ClinicalDateMode::Relative)));
+  const auto found =
+      ok(run_pass1("Consultation du 11/04/2024.", options_with(four_steps_without({}), ClinicalDateMode::Relative)));
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].replacement, "[DATE: -3w]");
 }
