@@ -21,10 +21,19 @@ const std::string kNotBeforeWord = "(?!" + kWord + ")";
 const std::string kBoundary = "(?:" + kAfterWord + kNotBeforeWord + "|" + kNotAfterWord + kBeforeWord + ")";
 const std::string kNonBoundary = "(?:" + kAfterWord + kBeforeWord + "|" + kNotAfterWord + kNotBeforeWord + ")";
 
+// Inside classes the shorthands become property escapes.
 constexpr std::string_view kDigit = R"(\p{Nd})";
 constexpr std::string_view kNonDigit = R"(\P{Nd})";
 constexpr std::string_view kSpace = R"(\p{White_Space})";
 constexpr std::string_view kNonSpace = R"(\P{White_Space})";
+
+// Outside classes \w, \d and \s take their ASCII members first and the
+// property only behind a non-ASCII look-ahead: the same set, but PCRE2 can
+// tell from the first byte where a match may start and skip the rest, which
+// makes a pattern that starts with \d several times faster.
+const std::string kFastWord = "(?:[A-Za-z0-9_]|(?=[^\\x00-\\x7F])" + kWord + ")";
+const std::string kFastDigit = R"((?:[0-9]|(?=[^\x00-\x7F])\p{Nd}))";
+const std::string kFastSpace = R"((?:[\t-\r ]|(?=[^\x00-\x7F])\p{White_Space}))";
 
 bool is_hex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -144,11 +153,11 @@ class Translator {
     const char e = p_[i_ + 1];
     if (!check_user_escape(e)) return false;
     switch (e) {
-      case 'w': emit(kWord, at); break;
+      case 'w': emit(kFastWord, at); break;
       case 'W': emit(kNonWord, at); break;
-      case 'd': emit(kDigit, at); break;
+      case 'd': emit(kFastDigit, at); break;
       case 'D': emit(kNonDigit, at); break;
-      case 's': emit(kSpace, at); break;
+      case 's': emit(kFastSpace, at); break;
       case 'S': emit(kNonSpace, at); break;
       case 'b':
       case 'B': emit(boundary(e == 'b', i_ + 2), at); break;

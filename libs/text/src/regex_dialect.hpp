@@ -36,7 +36,9 @@ enum class BoundaryForm { Shortest, General };
 std::expected<TranslatedPattern, RegexError> translate_pattern(std::string_view pattern, PatternSource source,
                                                               BoundaryForm form = BoundaryForm::Shortest);
 
-// The dialect's \w as a PCRE2 class body (without the brackets).
-inline constexpr std::string_view kWordClassBody = R"(\p{Alphabetic}\p{M}\p{Nd}\p{Pc}\x{200C}\x{200D})";
+// The dialect's \w as a PCRE2 class body (without the brackets). The ASCII
+// word characters are spelled out although the properties hold them: PCRE2
+// then settles ASCII text from a bitmap without a property look-up.
+inline constexpr std::string_view kWordClassBody = R"(A-Za-z0-9_\p{Alphabetic}\p{M}\p{Nd}\p{Pc}\x{200C}\x{200D})";
 
 }  // namespace quorvel::text::detail

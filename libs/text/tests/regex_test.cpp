@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "quorvel/base/panic.hpp"
@@ -223,6 +224,28 @@ TEST(Regex, LongRepeatedGroupsDoNotExhaustTheJitStack) {
   ASSERT_TRUE(all) << all.error().message;
   ASSERT_EQ(all->size(), 1u);
   EXPECT_EQ((*all)[0].range(), (ByteRange{0, text.size()}));
+}
+
+TEST(Regex, OneRegexServesManyThreadsAtOnce) {
+  const Regex& re = Regex::builtin(R"(\b(\d{2})/(\d{2})/(\d{4})\b)", "valid test date regex");
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "vu le 12/03/2021, revu le 01/02/2022. ";
+  std::vector<std::size_t> counts(6, 0);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < counts.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 5; ++round) {
+        Subject subject(text);
+        auto all = re.find_all(subject);
+        counts[t] += all ? all->size() : 0;
+        // full_match compiles its anchored form on first use, from any thread.
+        (void)re.full_match(Subject("12/03/2021"));
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (std::size_t c : counts) EXPECT_EQ(c, 5u * 4000u);
+  EXPECT_TRUE(*re.full_match(Subject("12/03/2021")));
 }
 
 TEST(Regex, EscapedLiteralMatchesItselfExactly) {
