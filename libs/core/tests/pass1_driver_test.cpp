@@ -47,8 +47,15 @@ TEST(RunPass1, DetectorsRunInFixedOrder) {
   EXPECT_EQ(kinds_of(ok(run_pass1(kLetter, options_with(four_steps_without({}))))),
             (std::vector<EntityKind>{EntityKind::Niss, EntityKind::Niss, EntityKind::Riziv, EntityKind::Riziv,
                                      EntityKind::Iban, EntityKind::Phone, EntityKind::DobAge,
-                                     EntityKind::ClinicalDate,
-                                     // the pack validators last: the IBAN again, under the universal key "iban"
+                                     EntityKind::ClinicalDate}));
+}
+
+TEST(RunPass1, PackValidatorsRunLast) {
+  packs::MergedPackConfig config = four_steps_without({});
+  config.enabled_validators.insert("iban");  // the validator pass reports the IBAN again
+  EXPECT_EQ(kinds_of(ok(run_pass1(kLetter, options_with(config)))),
+            (std::vector<EntityKind>{EntityKind::Niss, EntityKind::Niss, EntityKind::Riziv, EntityKind::Riziv,
+                                     EntityKind::Iban, EntityKind::Phone, EntityKind::DobAge, EntityKind::ClinicalDate,
                                      EntityKind::Iban}));
 }
 
@@ -64,8 +71,7 @@ TEST(RunPass1, GatesFollowTheValidatorKeys) {
     std::vector<EntityKind> absent;
   };
   const Case cases[] = {
-      // The validator pass reports the IBAN again under "iban": switch both off.
-      {{"be_iban", "iban"}, {EntityKind::Iban, EntityKind::Phone, EntityKind::Email}},
+      {{"be_iban"}, {EntityKind::Iban, EntityKind::Phone, EntityKind::Email}},
       {{"be_niss"}, {EntityKind::Niss}},
       {{"be_riziv"}, {EntityKind::Riziv}},
       {{"clinical_dates"}, {EntityKind::DobAge, EntityKind::ClinicalDate}},
