@@ -4,6 +4,7 @@
 #include "pass1_test_support.hpp"
 
 #include <algorithm>
+#include <set>
 
 namespace quorvel::core::pass1 {
 namespace {
@@ -85,6 +86,23 @@ TEST(RunPass1, GatesFollowTheValidatorKeys) {
     });
     EXPECT_EQ(kinds, expected) << *c.removed.begin();
   }
+}
+
+TEST(RunPass1, AddressAndHeaderStepsFollowTheirKeys) {
+  const std::string text = "Dr. Jean Dupont, 1000 Bruxelles";
+  const auto count = [&](std::set<std::string, std::less<>> keys, EntityKind kind) {
+    packs::MergedPackConfig config = begp();
+    config.enabled_validators = std::move(keys);
+    const auto kinds = kinds_of(ok(run_pass1(text, options_with(config))));
+    return std::count(kinds.begin(), kinds.end(), kind);
+  };
+  // Either header key runs the header step, both keys run it once.
+  EXPECT_EQ(count({"be_medical_headers"}, EntityKind::DoctorName), 1);
+  EXPECT_EQ(count({"medical_headers"}, EntityKind::DoctorName), 1);
+  EXPECT_EQ(count({"be_medical_headers", "medical_headers"}, EntityKind::DoctorName), 1);
+  EXPECT_EQ(count({"be_address"}, EntityKind::DoctorName), 0);
+  EXPECT_EQ(count({"be_address"}, EntityKind::Municipality), 1);
+  EXPECT_EQ(count({"be_medical_headers"}, EntityKind::Municipality), 0);
 }
 
 TEST(RunPass1, DateModeComesFromTheOptions) {

@@ -1,6 +1,8 @@
 #include <quorvel/core/pass1.hpp>
 
+#include "pass1/address.hpp"
 #include "pass1/dates.hpp"
+#include "pass1/headers.hpp"
 #include "pass1/identifiers.hpp"
 #include "pass1/niss.hpp"
 #include "pass1/regex_scan.hpp"
@@ -44,6 +46,11 @@ Candidates run_pass1(std::string_view text, const ScrubOptions& options) {
   if (config.has_validator("be_niss") && !add(detect_niss(text))) return std::unexpected(std::move(*failure));
   if (config.has_validator("be_riziv") && !add(detect_riziv(text))) return std::unexpected(std::move(*failure));
   if (config.has_validator("be_iban") && !add(detect_identifiers(text))) return std::unexpected(std::move(*failure));
+  if (config.has_validator("be_address") && !add(detect_addresses(text))) return std::unexpected(std::move(*failure));
+  if ((config.has_validator("be_medical_headers") || config.has_validator("medical_headers")) &&
+      !add(detect_headers_and_entities(text))) {
+    return std::unexpected(std::move(*failure));
+  }
   if (config.has_validator("clinical_dates") &&
       !add(detect_dates(text, options.reference_date, options.clinical_date_mode))) {
     return std::unexpected(std::move(*failure));

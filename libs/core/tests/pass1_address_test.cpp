@@ -1,0 +1,93 @@
+#include "pass1/address.hpp"
+#include "pass1_candidate_rows.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quorvel::core::pass1 {
+namespace {
+
+using testing::Row;
+using testing::rows;
+
+constexpr EntityKind kAddress = EntityKind::Address;
+constexpr EntityKind kMunicipality = EntityKind::Municipality;
+
+struct Case {
+  std::string text;
+  std::vector<Row> expected;
+};
+
+std::vector<Row> found(const std::string& text) {
+  auto result = detect_addresses(text);
+  EXPECT_TRUE(result.has_value());
+  return result ? rows(text, *result) : std::vector<Row>{};
+}
+
+TEST(Pass1Address, StreetAndCityLines) {
+  const std::vector<Case> cases = {
+      {"Domicile : Rue de la Loi 16, Bruxelles", {{kAddress, "Rue de la Loi 16"}}},
+      {"Avenue Louise 54 bte 3", {{kAddress, "Avenue Louise 54 bte 3"}}},
+      {"Kerkstraat 12 bus 3", {{kAddress, "Kerkstraat 12 bus 3"}}},
+      {"Rue de la Loi, Bruxelles", {}},  // no house number after the street
+      {"350 Fifth Avenue, Suite 3400", {{kAddress, "350 Fifth Avenue, Suite 3400"}}},
+      {"1250 Rue Sainte-Catherine", {{kAddress, "1250 Rue Sainte-Catherine"}}},
+      {"Springfield, IL 62704", {{kAddress, "Springfield, IL 62704"}}},
+      {"ZIP Code: 62704-1234", {{kAddress, "62704-1234"}}},
+      // A Canadian city line also yields its postal code on its own.
+      {"Montréal, QC H2X 1Y4", {{kAddress, "Montréal, QC H2X 1Y4"}, {kAddress, "H2X 1Y4"}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(found(c.text), c.expected) << c.text;
+}
+
+TEST(Pass1Address, PostcodeWithItsOwnCommune) {
+  const std::vector<Case> cases = {
+      {"1000 Bruxelles", {{kMunicipality, "1000 Bruxelles"}}},
+      {"B-1050 Ixelles", {{kMunicipality, "B-1050 Ixelles"}}},
+      {"4000 LIÈGE", {{kMunicipality, "4000 LIÈGE"}}},                      // matched after folding
+      {"1080 Sint-Jans-Molenbeek", {{kMunicipality, "1080 Sint-Jans-Molenbeek"}}},  // second name of a postcode
+      {"1640 Rhode-Saint-Genese", {{kMunicipality, "1640 Rhode-Saint-Genese"}}},
+      {"7100 La Louvière", {{kMunicipality, "7100 La Louvière"}}},          // a listed name with a space
+      // Words after the commune stay outside, counted in characters of the
+      // written name (the è is two bytes, its folded e one).
+      {"1000 Brussel Centrum", {{kMunicipality, "1000 Brussel"}}},
+      {"7100 La Louvière Centre", {{kMunicipality, "7100 La Louvière"}}},
+      {"1000 Antwerpen", {}},           // commune of another postcode
+      {"1001 Bruxelles", {}},           // postcode not in the table
+      {"1000 Bruxelles-Capitale", {}},  // neither the name nor the name and a space
+      {"1000 bruxelles", {}},           // the commune must be capitalised
+  };
+  for (const Case& c : cases) EXPECT_EQ(found(c.text), c.expected) << c.text;
+}
+
+TEST(Pass1Address, CandidatesComePatternByPatternNotByPosition) {
+  const std::string text = "Kerkstraat 12, 9000 Gent of Rue Haute 5";
+  const auto result = detect_addresses(text);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(rows(text, *result),
+            (std::vector<Row>{{kAddress, "Rue Haute 5"}, {kAddress, "Kerkstraat 12"}, {kMunicipality, "9000 Gent"}}));
+  for (const RawCandidate& c : *result) {
+    EXPECT_EQ(c.risk, c.kind == kMunicipality ? RiskTier::Indirect : RiskTier::Direct);
+    EXPECT_EQ(c.source, SpanSource::Pass1);
+    EXPECT_FLOAT_EQ(c.confidence, 1.0f);
+    EXPECT_FALSE(c.pinned);
+    EXPECT_FALSE(c.label.has_value());
+    EXPECT_FALSE(c.replacement.has_value());
+  }
+}
+
+TEST(Pass1Address, LongRunsWithoutAddressesScanCleanly) {
+  // One huge line: a long run of hyphens, then ordinary words. The scans
+  // must get through it and report no limit error.
+  std::string text = std::string(80000, '-') + " ";
+  for (int i = 0; i < 20000; ++i) text += "Lorem ipsum Dolor-sit, ";
+  text += "1000 Bruxelles";
+  const auto result = detect_addresses(text);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(rows(text, *result), (std::vector<Row>{{kMunicipality, "1000 Bruxelles"}}));
+}
+
+}  // namespace
+}  // namespace quorvel::core::pass1
