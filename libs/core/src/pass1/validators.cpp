@@ -21,38 +21,38 @@ constexpr RiskTier kIndirect = RiskTier::Indirect;
 // The keyed steps in their fixed order. Rows sharing a key form one step and
 // run one after the other, each pattern over the whole text.
 const std::array kSteps = {
-    // key, pattern, group, check, kind, risk, pinned, shorter readings
-    PatternStep{"email", EMAIL_RE, 0, nullptr, Email, kDirect, false, nullptr},
-    PatternStep{"phone", PHONE_E164_RE, 0, nullptr, Phone, kDirect, false, nullptr},
-    PatternStep{"phone", PHONE_US_RE, 0, nullptr, Phone, kDirect, false, nullptr},
-    PatternStep{"ipv4", IPV4_RE, 0, nullptr, IpAddress, kDirect, false, nullptr},
-    PatternStep{"ipv6", IPV6_RE, 0, nullptr, IpAddress, kDirect, false, nullptr},
-    PatternStep{"url_token", URL_TOKEN_RE, 2, nullptr, UrlToken, kDirect, false, nullptr},
-    PatternStep{"api_secret", API_PREFIX_RE, 0, has_secret_entropy, ApiSecret, kDirect, false, nullptr},
-    PatternStep{"iban", IBAN_RE, 1, is_valid_iban, Iban, kDirect, false, iban_shorter_readings},
-    PatternStep{"swift_bic", SWIFT_BIC_CTX_RE, 1, nullptr, SwiftBic, kDirect, false, nullptr},
-    PatternStep{"credit_card", CREDIT_CARD_RE, 0, passes_luhn, CreditCard, kDirect, false, card_shorter_readings},
-    PatternStep{"us_ssn", US_SSN_RE, 0, is_valid_us_ssn, Ssn, kDirect, false, nullptr},
-    PatternStep{"us_ein", US_EIN_CTX_RE, 1, nullptr, Ein, kDirect, false, nullptr},
-    PatternStep{"ca_sin", CA_SIN_CTX_RE, 1, passes_luhn, Sin, kDirect, false, nullptr},
-    PatternStep{"uk_nino", UK_NINO_RE, 0, nullptr, Nino, kDirect, false, nullptr},
-    PatternStep{"us_npi", US_NPI_CTX_RE, 1, is_valid_us_npi, Npi, kDirect, false, nullptr},
-    PatternStep{"uk_nhs", UK_NHS_CTX_RE, 1, is_valid_uk_nhs, NhsNumber, kDirect, false, nullptr},
-    PatternStep{"eu_vat", EU_VAT_RE, 0, nullptr, VatNumber, kDirect, false, nullptr},
-    PatternStep{"corporate_reg", CORP_REG_RE, 0, nullptr, CorporateReg, kDirect, false, nullptr},
-    PatternStep{"case_docket", CASE_DOCKET_RE, 0, nullptr, CaseNumber, kDirect, false, nullptr},
-    PatternStep{"parcel_id", PARCEL_ID_RE, 0, nullptr, ParcelId, kDirect, false, nullptr},
-    PatternStep{"generic_dob", GENERIC_DOB_RE, 1, nullptr, DobAge, kIndirect, false, nullptr},
+    // key, matches, group, check, kind, risk, pinned, shorter readings
+    PatternStep{"email", find_emails, 0, nullptr, Email, kDirect, false, nullptr},
+    PatternStep{"phone", all_matches<PHONE_E164_RE>, 0, nullptr, Phone, kDirect, false, nullptr},
+    PatternStep{"phone", all_matches<PHONE_US_RE>, 0, nullptr, Phone, kDirect, false, nullptr},
+    PatternStep{"ipv4", all_matches<IPV4_RE>, 0, nullptr, IpAddress, kDirect, false, nullptr},
+    PatternStep{"ipv6", all_matches<IPV6_RE>, 0, nullptr, IpAddress, kDirect, false, nullptr},
+    PatternStep{"url_token", all_matches<URL_TOKEN_RE>, 2, nullptr, UrlToken, kDirect, false, nullptr},
+    PatternStep{"api_secret", find_api_secrets, 0, has_secret_entropy, ApiSecret, kDirect, false, nullptr},
+    PatternStep{"iban", all_matches<IBAN_RE>, 1, is_valid_iban, Iban, kDirect, false, iban_shorter_readings},
+    PatternStep{"swift_bic", all_matches<SWIFT_BIC_CTX_RE>, 1, nullptr, SwiftBic, kDirect, false, nullptr},
+    PatternStep{"credit_card", all_matches<CREDIT_CARD_RE>, 0, passes_luhn, CreditCard, kDirect, false, card_shorter_readings},
+    PatternStep{"us_ssn", all_matches<US_SSN_RE>, 0, is_valid_us_ssn, Ssn, kDirect, false, nullptr},
+    PatternStep{"us_ein", all_matches<US_EIN_CTX_RE>, 1, nullptr, Ein, kDirect, false, nullptr},
+    PatternStep{"ca_sin", all_matches<CA_SIN_CTX_RE>, 1, passes_luhn, Sin, kDirect, false, nullptr},
+    PatternStep{"uk_nino", all_matches<UK_NINO_RE>, 0, nullptr, Nino, kDirect, false, nullptr},
+    PatternStep{"us_npi", all_matches<US_NPI_CTX_RE>, 1, is_valid_us_npi, Npi, kDirect, false, nullptr},
+    PatternStep{"uk_nhs", all_matches<UK_NHS_CTX_RE>, 1, is_valid_uk_nhs, NhsNumber, kDirect, false, nullptr},
+    PatternStep{"eu_vat", all_matches<EU_VAT_RE>, 0, nullptr, VatNumber, kDirect, false, nullptr},
+    PatternStep{"corporate_reg", all_matches<CORP_REG_RE>, 0, nullptr, CorporateReg, kDirect, false, nullptr},
+    PatternStep{"case_docket", all_matches<CASE_DOCKET_RE>, 0, nullptr, CaseNumber, kDirect, false, nullptr},
+    PatternStep{"parcel_id", all_matches<PARCEL_ID_RE>, 0, nullptr, ParcelId, kDirect, false, nullptr},
+    PatternStep{"generic_dob", all_matches<GENERIC_DOB_RE>, 1, nullptr, DobAge, kIndirect, false, nullptr},
     // Labelled lines: group 1 must keep two bytes once trimmed; pinned, with
     // the default risk of the kind (direct for all of them).
-    PatternStep{"generic_headers", GENERIC_HEADER_RE, 1, is_header_value, PersonName, kDirect, true, nullptr},
-    PatternStep{"legal_headers", LEGAL_HEADER_RE, 1, is_header_value, Party, kDirect, true, nullptr},
-    PatternStep{"legal_headers", COUNSEL_HEADER_RE, 1, is_header_value, OpposingCounsel, kDirect, true, nullptr},
-    PatternStep{"legal_headers", JUDGE_HEADER_RE, 1, is_header_value, Judge, kDirect, true, nullptr},
-    PatternStep{"finance_headers", FINANCE_HEADER_RE, 1, is_header_value, AccountHolder, kDirect, true, nullptr},
-    PatternStep{"finance_headers", BENEFICIARY_HEADER_RE, 1, is_header_value, Beneficiary, kDirect, true, nullptr},
-    PatternStep{"finance_headers", COUNTERPARTY_HEADER_RE, 1, is_header_value, Counterparty, kDirect, true, nullptr},
-    PatternStep{"finance_headers", TAX_ENTITY_HEADER_RE, 1, is_header_value, TaxEntity, kDirect, true, nullptr},
+    PatternStep{"generic_headers", all_matches<GENERIC_HEADER_RE>, 1, is_header_value, PersonName, kDirect, true, nullptr},
+    PatternStep{"legal_headers", all_matches<LEGAL_HEADER_RE>, 1, is_header_value, Party, kDirect, true, nullptr},
+    PatternStep{"legal_headers", all_matches<COUNSEL_HEADER_RE>, 1, is_header_value, OpposingCounsel, kDirect, true, nullptr},
+    PatternStep{"legal_headers", all_matches<JUDGE_HEADER_RE>, 1, is_header_value, Judge, kDirect, true, nullptr},
+    PatternStep{"finance_headers", all_matches<FINANCE_HEADER_RE>, 1, is_header_value, AccountHolder, kDirect, true, nullptr},
+    PatternStep{"finance_headers", all_matches<BENEFICIARY_HEADER_RE>, 1, is_header_value, Beneficiary, kDirect, true, nullptr},
+    PatternStep{"finance_headers", all_matches<COUNTERPARTY_HEADER_RE>, 1, is_header_value, Counterparty, kDirect, true, nullptr},
+    PatternStep{"finance_headers", all_matches<TAX_ENTITY_HEADER_RE>, 1, is_header_value, TaxEntity, kDirect, true, nullptr},
 };
 
 RawCandidate candidate(const PatternStep& step, std::size_t start, std::size_t end) {
@@ -64,8 +64,8 @@ RawCandidate candidate(const PatternStep& step, std::size_t start, std::size_t e
 }  // namespace
 
 Status<Pass1Error> run_pattern_step(const PatternStep& step, const text::Subject& subject, CandidateList& out) {
-  auto matches = scan_all(step.pattern(), subject, step.key);
-  if (!matches) return std::unexpected(std::move(matches.error()));
+  auto matches = step.find(subject);
+  if (!matches) return std::unexpected(Pass1Error{std::string(step.key), std::move(matches.error())});
   const std::string_view text = subject.text();
   for (const text::Match& m : *matches) {
     const auto span = m.group(step.group);

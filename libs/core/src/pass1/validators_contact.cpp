@@ -3,9 +3,15 @@
 
 #include "pass1/validators_steps.hpp"
 
+#include <quorvel/text/unicode.hpp>
+#include <quorvel/text/utf8.hpp>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace quorvel::core::pass1 {
 
@@ -61,22 +67,171 @@ const Regex& URL_TOKEN_RE() {
 // The published key formats, in this order: AI-service secret keys (plain,
 // project, live, test), payment-provider live secret, test secret and live
 // publishable keys, code-hosting classic and fine-grained access tokens,
-// cloud access-key ids, chat bot/user tokens, cloud-platform API keys and
-// JSON Web Tokens (base64url of '{"' starts with "eyJ").
+// cloud access-key ids, chat bot/user tokens, cloud-platform API keys, and
+// last JSON Web Tokens (base64url of '{"' starts with "eyJ").
+constexpr std::string_view kKeyForms =
+    R"(sk-(?:proj-|live-|test-)?[A-Za-z0-9_-]{16,})"
+    R"(|sk_live_[A-Za-z0-9]{16,})"
+    R"(|sk_test_[A-Za-z0-9]{16,})"
+    R"(|pk_live_[A-Za-z0-9]{16,})"
+    R"(|ghp_[A-Za-z0-9]{20,})"
+    R"(|github_pat_[A-Za-z0-9_]{20,})"
+    R"(|AKIA[A-Z0-9]{16})"
+    R"(|xox[bp]-[A-Za-z0-9-]{16,})"
+    R"(|AIza[A-Za-z0-9_-]{30,})";
+constexpr std::string_view kJwtForm = R"(eyJ[A-Za-z0-9_-]{10,}\.eyJ[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{10,})";
+
+// The definition of the step's matches; find_api_secrets yields exactly them.
 const Regex& API_PREFIX_RE() {
-  static const Regex& re = Regex::builtin(
-      R"(\b(?:sk-(?:proj-|live-|test-)?[A-Za-z0-9_-]{16,})"
-      R"(|sk_live_[A-Za-z0-9]{16,})"
-      R"(|sk_test_[A-Za-z0-9]{16,})"
-      R"(|pk_live_[A-Za-z0-9]{16,})"
-      R"(|ghp_[A-Za-z0-9]{20,})"
-      R"(|github_pat_[A-Za-z0-9_]{20,})"
-      R"(|AKIA[A-Z0-9]{16})"
-      R"(|xox[bp]-[A-Za-z0-9-]{16,})"
-      R"(|AIza[A-Za-z0-9_-]{30,})"
-      R"(|eyJ[A-Za-z0-9_-]{10,}\.eyJ[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{10,})\b)",
-      "valid API_PREFIX_RE regex");
+  static const Regex& re = Regex::builtin(std::string(R"(\b(?:)") + std::string(kKeyForms) + "|" +
+                                              std::string(kJwtForm) + R"()\b)",
+                                          "valid API_PREFIX_RE regex");
   return re;
+}
+
+// The nine key forms without the token form.
+const Regex& API_KEY_FORMS_RE() {
+  static const Regex& re =
+      Regex::builtin(std::string(R"(\b(?:)") + std::string(kKeyForms) + R"()\b)", "valid API_KEY_FORMS_RE regex");
+  return re;
+}
+
+namespace {
+
+// Linear scanners for two patterns that a backtracking search runs in
+// quadratic time on one long line: EMAIL_RE re-reads a run of address
+// characters from every word start inside it ("a.a.a.a..."), and the token
+// form of API_PREFIX_RE re-reads a run of base64url characters from every
+// "eyJ" inside it ("-eyJ-eyJ..."). Both scanners follow the patterns'
+// leftmost-first, greedy semantics exactly; the tests compare them with the
+// patterns.
+
+bool is_ascii_letter(char c) noexcept { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_ascii_alnum(char c) noexcept { return is_ascii_letter(c) || (c >= '0' && c <= '9'); }
+bool in_local_part(char c) noexcept {  // [A-Za-z0-9._%+-]
+  return is_ascii_alnum(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-';
+}
+bool in_domain(char c) noexcept { return is_ascii_alnum(c) || c == '.' || c == '-'; }  // [A-Za-z0-9.-]
+bool in_base64url(char c) noexcept { return is_ascii_alnum(c) || c == '_' || c == '-'; }
+
+bool word_at(std::string_view t, std::size_t p) noexcept {
+  return p < t.size() && text::is_word_char(text::decode_utf8(t, p).cp);
+}
+bool word_before(std::string_view t, std::size_t p) noexcept {
+  return p > 0 && text::is_word_char(text::decode_utf8_before(t, p).cp);
+}
+bool at_word_boundary(std::string_view t, std::size_t p) noexcept { return word_before(t, p) != word_at(t, p); }
+
+text::Match whole_match(std::size_t start, std::size_t end) {
+  return text::Match({text::ByteRange{start, end}});
+}
+
+// End of "[A-Za-z0-9.-]+\.[A-Za-z]{2,}\b" matched from `d`, or 0. The
+// greedy domain run gives back one character at a time, so the last full
+// stop that a two-letter run and a word boundary follow wins.
+std::size_t email_domain_end(std::string_view t, std::size_t d) noexcept {
+  std::size_t run_end = d;
+  while (run_end < t.size() && in_domain(t[run_end])) ++run_end;
+  for (std::size_t q = run_end; q-- > d + 1;) {
+    if (t[q] != '.') continue;
+    std::size_t end = q + 1;
+    while (end < run_end && is_ascii_letter(t[end])) ++end;
+    if (end - (q + 1) >= 2 && !word_at(t, end)) return end;
+  }
+  return 0;
+}
+
+std::size_t base64url_run_end(std::string_view t, std::size_t p) noexcept {
+  while (p < t.size() && in_base64url(t[p])) ++p;
+  return p;
+}
+
+// End of "eyJ[..]{10,}\.[..]{10,}\b" right after the first segment's full
+// stop at `dot`, or 0.
+std::size_t token_tail_end(std::string_view t, std::size_t dot) noexcept {
+  const std::size_t second = dot + 1;
+  if (t.substr(second, 3) != "eyJ") return 0;
+  const std::size_t second_end = base64url_run_end(t, second + 3);
+  if (second_end - (second + 3) < 10 || second_end >= t.size() || t[second_end] != '.') return 0;
+  const std::size_t third = second_end + 1;
+  for (std::size_t end = base64url_run_end(t, third); end >= third + 10; --end) {
+    if (at_word_boundary(t, end)) return end;
+  }
+  return 0;
+}
+
+// Finds successive token-form matches; remembers the last base64url run and
+// the last tail so that the starts inside one run cost nothing more.
+class TokenScanner {
+ public:
+  explicit TokenScanner(std::string_view t) : t_(t) {}
+
+  std::optional<text::ByteRange> next(std::size_t from) {
+    for (std::size_t p = t_.find("eyJ", from); p != std::string_view::npos; p = t_.find("eyJ", p + 1)) {
+      if (!at_word_boundary(t_, p)) continue;
+      const std::size_t body = p + 3;
+      if (!(run_start_ <= body && body <= run_end_)) {
+        run_start_ = body;
+        run_end_ = base64url_run_end(t_, body);
+      }
+      const std::size_t dot = run_end_;
+      if (dot - body < 10 || dot >= t_.size() || t_[dot] != '.') continue;
+      if (tail_dot_ != dot) {
+        tail_dot_ = dot;
+        tail_end_ = token_tail_end(t_, dot);
+      }
+      if (tail_end_ != 0) return text::ByteRange{p, tail_end_};
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::string_view t_;
+  std::size_t run_start_ = std::string_view::npos;
+  std::size_t run_end_ = 0;
+  std::size_t tail_dot_ = std::string_view::npos;
+  std::size_t tail_end_ = 0;
+};
+
+}  // namespace
+
+MatchList find_emails(const text::Subject& subject) {
+  const std::string_view t = subject.text();
+  std::vector<text::Match> out;
+  std::size_t pos = 0;  // where the search resumes: matches do not overlap
+  for (std::size_t at = t.find('@'); at != std::string_view::npos; at = t.find('@', std::max(pos, at + 1))) {
+    std::size_t start = at;
+    while (start > pos && in_local_part(t[start - 1])) --start;
+    while (start < at && !at_word_boundary(t, start)) ++start;
+    if (start == at) continue;
+    if (const std::size_t end = email_domain_end(t, at + 1); end != 0) {
+      out.push_back(whole_match(start, end));
+      pos = end;
+    }
+  }
+  return out;
+}
+
+// The leftmost match of the combined pattern is the earlier of the leftmost
+// key-form match and the leftmost token match: no two forms can start at the
+// same place, since their first letters differ.
+MatchList find_api_secrets(const text::Subject& subject) {
+  std::vector<text::Match> out;
+  TokenScanner tokens(subject.text());
+  auto key = API_KEY_FORMS_RE().find_at(subject, 0);
+  if (!key) return std::unexpected(std::move(key.error()));
+  auto token = tokens.next(0);
+  while (*key || token) {
+    const bool key_first = *key && (!token || (*key)->start() <= token->start);
+    const std::size_t pos = key_first ? (*key)->end() : token->end;
+    out.push_back(key_first ? **key : whole_match(token->start, token->end));
+    if (*key && (*key)->start() < pos) {
+      key = API_KEY_FORMS_RE().find_at(subject, pos);
+      if (!key) return std::unexpected(std::move(key.error()));
+    }
+    if (token && token->start < pos) token = tokens.next(pos);
+  }
+  return out;
 }
 
 float byte_entropy(std::string_view bytes) noexcept {

@@ -20,9 +20,19 @@ namespace quorvel::core::pass1 {
 // the span's text. When the check fails and the step knows shorter readings
 // of the same text (an IBAN or card number that swallowed a following word or
 // date), those are tried longest first and the first that passes counts.
+using MatchList = Result<std::vector<text::Match>, text::RegexError>;
+
+// Every match of a built-in pattern, left to right.
+template <const text::Regex& (*Pattern)()>
+MatchList all_matches(const text::Subject& subject) {
+  return Pattern().find_all(subject);
+}
+
 struct PatternStep {
   std::string_view key;  // validator key that enables the step
-  const text::Regex& (*pattern)();
+  // The step's matches: all_matches of its pattern, or a scanner that
+  // yields exactly the pattern's matches in linear time.
+  MatchList (*find)(const text::Subject& subject);
   std::size_t group = 0;
   bool (*check)(std::string_view span_text) = nullptr;
   EntityKind kind = EntityKind::OtherPii;
@@ -53,7 +63,11 @@ const text::Regex& IPV4_RE();
 const text::Regex& IPV6_RE();
 const text::Regex& URL_TOKEN_RE();
 const text::Regex& API_PREFIX_RE();
+const text::Regex& API_KEY_FORMS_RE();
 bool has_secret_entropy(std::string_view match) noexcept;
+// The matches of EMAIL_RE and of API_PREFIX_RE, found in linear time.
+MatchList find_emails(const text::Subject& subject);
+MatchList find_api_secrets(const text::Subject& subject);
 
 // Bank, card, national and registration numbers.
 const text::Regex& IBAN_RE();
