@@ -1,0 +1,221 @@
+#include <quorvel/core/postprocess.hpp>
+
+#include <quorvel/core/allowlist.hpp>
+#include <quorvel/text/regex.hpp>
+#include <quorvel/text/unicode.hpp>
+#include <quorvel/text/utf8.hpp>
+
+#include <algorithm>
+#include <optional>
+
+namespace quorvel::core::postprocess {
+namespace {
+
+using text::Regex;
+using text::Subject;
+
+bool is_name_kind(EntityKind kind) {
+  switch (kind) {
+    case EntityKind::PatientName:
+    case EntityKind::DoctorName:
+    case EntityKind::PersonName:
+    case EntityKind::StudentName:
+    case EntityKind::GuardianName:
+    case EntityKind::TeacherName:
+      return true;
+    default:
+      return false;
+  }
+}
+
+struct Extent {
+  std::uint64_t start, end;
+  EntityKind kind;
+};
+
+std::vector<Extent> snapshot_of(const std::vector<RawCandidate>& candidates) {
+  std::vector<Extent> snap;
+  snap.reserve(candidates.size());
+  for (const auto& c : candidates) snap.push_back({c.start, c.end, c.kind});
+  return snap;
+}
+
+std::size_t floor_boundary(std::string_view text, std::uint64_t p) {
+  return p >= text.size() ? text.size() : text::floor_char_boundary(text, static_cast<std::size_t>(p));
+}
+std::size_t ceil_boundary(std::string_view text, std::uint64_t p) {
+  return p >= text.size() ? text.size() : text::ceil_char_boundary(text, static_cast<std::size_t>(p));
+}
+
+// Length of an anchored match of `re` on text[from, to), searched as a text
+// of its own so that ^ and $ see the piece's ends.
+std::optional<std::size_t> anchored_match(const Regex& re, std::string_view text, std::size_t from, std::size_t to) {
+  std::string_view piece = text.substr(from, to - from);
+  Subject subject(piece);
+  auto m = re.find_at(subject, 0);
+  if (!m || !*m || (*m)->start() != 0) return std::nullopt;
+  return (*m)->end();
+}
+
+// Characters a particle-and-surname run can consist of: blanks, ASCII
+// letters, the Latin-1 letters up to U+0178, apostrophes and the hyphen. A
+// match of the particle pattern never crosses anything else, so searching up
+// to the first other character gives the same match as searching the rest of
+// the text, at the cost of the run only.
+bool may_continue_surname(char32_t cp) {
+  return cp == U' ' || cp == U'\t' || cp == U'\'' || cp == U'\u2019' || cp == U'-' || (cp >= U'A' && cp <= U'Z') ||
+         (cp >= U'a' && cp <= U'z') || (cp >= 0xC0 && cp <= 0x178);
+}
+
+std::size_t surname_run_end(std::string_view text, std::size_t from) {
+  std::size_t p = from;
+  while (p < text.size()) {
+    auto d = text::decode_utf8(text, p);
+    if (!may_continue_surname(d.cp)) break;
+    p += d.size;
+  }
+  return p;
+}
+
+bool is_line_end(char c) { return c == '\n' || c == '\f' || c == '\r'; }
+
+}  // namespace
+
+void extend_compound_surnames(std::string_view text, std::vector<RawCandidate>& candidates) {
+  static const Regex& particle_surname = Regex::builtin(
+      "^(?:[ \\t]+(?i:van|den|der|de|te|ter|ten|op|het|'t|\u2019t|in))+[ \\t]+[A-Z\u00c0-\u0178][A-Za-z\u00c0-\u00ff'\u2019\\-]+",
+      "valid trailing particle surname regex");
+  const auto snap = snapshot_of(candidates);
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    RawCandidate& c = candidates[i];
+    if (!is_name_kind(c.kind)) continue;
+    std::uint64_t g = c.end;
+    while (g < n) {
+      g = ceil_boundary(text, g);
+      auto len = anchored_match(particle_surname, text, g, surname_run_end(text, g));
+      if (!len) break;
+      const std::uint64_t h = g + *len;
+      if (allowlist::is_medical_eponym(text.substr(g, *len))) break;
+      bool swallows = false;
+      for (std::size_t j = 0; j < snap.size() && !swallows; ++j) {
+        swallows = j != i && !is_name_kind(snap[j].kind) && snap[j].start < h && snap[j].end > c.end;
+      }
+      if (swallows) break;
+      c.end = h;
+      g = h;
+    }
+  }
+}
+
+void expand_saint_org_prefixes(std::string_view text, std::vector<RawCandidate>& candidates) {
+  static const Regex& saint_prefix = Regex::builtin(
+      "(?i)(?:^|[^A-Za-z\u00c0-\u00ff])((?:Saint|Sainte|St\\.?|Ste\\.?|Sint)-)$", "valid saint prefix regex");
+  static const Regex& school_context = Regex::builtin(
+      "(?i)\\b(?:\u00e9cole|ecole|school|coll\u00e8ge|college|lyc\u00e9e|lycee|ath\u00e9n\u00e9e|athenee|institut)[ \\t]+$",
+      "valid school context regex");
+  // The longest prefix (Sainte-, 7 bytes) and the character before it fit in
+  // 16 bytes, and with a window that long the ^ of the pattern can only mean
+  // the real start of the text.
+  constexpr std::size_t kPrefixWindow = 16;
+  constexpr std::size_t kSchoolWindow = 32;
+  const auto snap = snapshot_of(candidates);
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    RawCandidate& c = candidates[i];
+    const std::size_t s = floor_boundary(text, c.start);
+    if (s == 0) continue;
+    const std::size_t w = s > kPrefixWindow ? text::floor_char_boundary(text, s - kPrefixWindow) : 0;
+    std::string_view window = text.substr(w, s - w);
+    Subject subject(window);
+    auto m = saint_prefix.find_at(subject, 0);
+    if (!m || !*m) continue;
+    auto group = (*m)->group(1);
+    if (!group) continue;
+    const std::size_t p = w + group->start;
+
+    if (c.kind == EntityKind::PersonName) {
+      const std::size_t ws = p > kSchoolWindow ? text::floor_char_boundary(text, p - kSchoolWindow) : 0;
+      std::string_view before = text.substr(ws, p - ws);
+      Subject before_subject(before);
+      auto school = school_context.find_at(before_subject, 0);
+      if (!school || !*school) continue;
+      c.kind = EntityKind::Employer;
+    } else if (c.kind != EntityKind::Hospital && c.kind != EntityKind::Employer &&
+               c.kind != EntityKind::SchoolName) {
+      continue;
+    }
+    bool blocked = false;
+    for (std::size_t j = 0; j < snap.size() && !blocked; ++j) {
+      blocked = j != i && snap[j].start < s && snap[j].end > p;
+    }
+    if (!blocked) c.start = p;
+  }
+}
+
+void expand_address_lines(std::string_view text, std::vector<RawCandidate>& candidates) {
+  static const Regex& street_prefix = Regex::builtin(
+      "(?i)^(?:AV\\.?|AVENUE|RUE|BD|BLD|BOULEVARD|CHAUSS[\u00c9E]E|CH\\.?|PLACE|ALL[\u00c9E]E|DR[\u00c8E]VE|CLOS|"
+      "IMPASSE|SQUARE|CHEMIN|ROUTE|STRAAT|LAAN|STEENWEG|PLEIN)\\b",
+      "valid street line prefix regex");
+  static const Regex& trailing_box = Regex::builtin(
+      "(?i)^[ \\t]+(?:\\d{1,3}|(?:bte|bo[\u00eei]te|bus|app\\.?)[ \\t]*\\d+[A-Za-z]?)$", "valid trailing box regex");
+  const auto snap = snapshot_of(candidates);
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    RawCandidate& c = candidates[i];
+    if (c.kind != EntityKind::Address) continue;
+    const std::size_t s = floor_boundary(text, c.start);
+    const std::size_t e = ceil_boundary(text, c.end);
+    if (s >= e) continue;
+    c.start = s;
+    c.end = e;
+
+    std::size_t ls = s;
+    while (ls > 0 && text[ls - 1] != '\n' && text[ls - 1] != '\f') --ls;
+    std::size_t le = s;
+    while (le < n && !is_line_end(text[le])) ++le;
+    while (ls < le && (text[ls] == ' ' || text[ls] == '\t')) ++ls;
+    while (le > ls && (text[le - 1] == ' ' || text[le - 1] == '\t')) --le;
+
+    if (ls < c.start && anchored_match(street_prefix, text, ls, le)) {
+      bool blocked = false;
+      for (std::size_t j = 0; j < snap.size() && !blocked; ++j) {
+        blocked = j != i && snap[j].end > ls && snap[j].start < c.start;
+      }
+      if (!blocked) c.start = ls;
+    }
+    if (c.end < le) {
+      auto len = anchored_match(trailing_box, text, c.end, le);
+      if (len && c.end + *len == le) {
+        bool blocked = false;
+        for (std::size_t j = 0; j < snap.size() && !blocked; ++j) {
+          blocked = j != i && snap[j].start < le && snap[j].end > c.end;
+        }
+        if (!blocked) c.end = le;
+      }
+    }
+  }
+}
+
+void strip_redundant_parenthetical_age(std::string_view text, std::vector<RawCandidate>& candidates) {
+  static const Regex& exact_age = Regex::builtin(
+      "^(?:[ \\t]*\\(\\d{1,3}[ \\t]*(?:ans|jaar|jr\\.?|j\\.?)\\)|(?:[ \\t]*[,;/][ \\t]*|[ \\t]+)\\d{1,3}[ \\t]*"
+      "(?:ans|jaar|jr\\.?|j\\.?)(?:\\.|\\b|$))",
+      "valid parenthetical age regex");
+  // The age never crosses a line feed, and where the piece stops just before
+  // one, "$" there agrees with "\b" in the whole text; so the search stops
+  // at the next line feed (or at a generous cap, past which the rest of the
+  // text is searched).
+  constexpr std::size_t kCap = 1024;
+  const std::size_t n = text.size();
+  for (RawCandidate& c : candidates) {
+    if (c.kind != EntityKind::DobAge || c.end >= n) continue;
+    const std::size_t e = ceil_boundary(text, c.end);
+    if (e >= n) continue;
+    std::size_t stop = text.find('\n', e);
+    if (stop == std::string_view::npos || stop - e > kCap) stop = n;
+    if (auto len = anchored_match(exact_age, text, e, stop)) c.end = e + *len;
+  }
+}
+
+}  // namespace quorvel::core::postprocess

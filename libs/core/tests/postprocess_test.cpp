@@ -1,0 +1,239 @@
+#include <quorvel/core/postprocess.hpp>
+
+#include "scrub_test_support.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quorvel::core {
+namespace {
+
+using namespace testing;
+
+struct RepairCase {
+  const char* what;
+  std::string text;
+  std::string span;  // the candidate covers the first occurrence of this
+  EntityKind kind;
+  std::string widened;  // the candidate's text afterwards
+  EntityKind kind_after;
+  std::vector<RawCandidate> others = {};
+};
+
+using Repair = void (*)(std::string_view, std::vector<RawCandidate>&);
+
+void run_cases(Repair repair, const std::vector<RepairCase>& cases) {
+  for (const auto& c : cases) {
+    std::vector<RawCandidate> list = c.others;
+    list.insert(list.begin(), over(c.text, c.span, c.kind));
+    repair(c.text, list);
+    ASSERT_EQ(list.size(), c.others.size() + 1) << c.what;
+    EXPECT_EQ(slice(c.text, list[0].start, list[0].end), c.widened) << c.what;
+    EXPECT_EQ(list[0].kind, c.kind_after) << c.what;
+  }
+}
+
+TEST(Repairs, CompoundSurnames) {
+  const std::string mail = "Marie van der Berg@x.be";
+  const std::string named = "Marie van der Berg";
+  run_cases(postprocess::extend_compound_surnames,
+            {
+                {"particles and family name", "Marie van der Berg vient", "Marie", EntityKind::PersonName,
+                 "Marie van der Berg", EntityKind::PersonName},
+                {"repeats", "Marie van Damme de Wit.", "Marie", EntityKind::PatientName, "Marie van Damme de Wit",
+                 EntityKind::PatientName},
+                {"lower-case family name", "Marie van der berg", "Marie", EntityKind::PersonName, "Marie",
+                 EntityKind::PersonName},
+                {"no blank before the particle", "Marie\u00a0van der Berg", "Marie", EntityKind::PersonName, "Marie",
+                 EntityKind::PersonName},
+                {"relatives are not widened", "Marie van der Berg", "Marie", EntityKind::RelativeName, "Marie",
+                 EntityKind::RelativeName},
+                {"eponym", "Syndrome de Quervain", "Syndrome", EntityKind::PersonName, "Syndrome",
+                 EntityKind::PersonName},
+                {"would swallow an e-mail", mail, "Marie", EntityKind::PersonName, "Marie", EntityKind::PersonName,
+                 {over(mail, "Berg@x.be", EntityKind::Email)}},
+                {"may run over another name", named, "Marie", EntityKind::PersonName, named, EntityKind::PersonName,
+                 {over(named, "Berg", EntityKind::PersonName, SpanSource::Pass2)}},
+                {"accented family name", "Jan van \u00c9lise, x", "Jan", EntityKind::DoctorName, "Jan van \u00c9lise",
+                 EntityKind::DoctorName},
+            });
+}
+
+TEST(Repairs, SaintPrefixes) {
+  const std::string blocked = "Clinique Saint-Luc";
+  run_cases(postprocess::expand_saint_org_prefixes,
+            {
+                {"hospital after Sint-", "UZ Sint-Jan", "Jan", EntityKind::Hospital, "Sint-Jan", EntityKind::Hospital},
+                {"school after St.-", "St.-Jozef", "Jozef", EntityKind::SchoolName, "St.-Jozef",
+                 EntityKind::SchoolName},
+                {"at the very start", "Sainte-Anne", "Anne", EntityKind::Employer, "Sainte-Anne",
+                 EntityKind::Employer},
+                {"letter right before Saint", "xSaint-Luc", "Luc", EntityKind::Hospital, "Luc", EntityKind::Hospital},
+                {"person after a school word", "ecole Saint-Joseph", "Joseph", EntityKind::PersonName, "Saint-Joseph",
+                 EntityKind::Employer},
+                {"person after a street word", "rue Saint-Joseph", "Joseph", EntityKind::PersonName, "Joseph",
+                 EntityKind::PersonName},
+                {"other kinds stay", "Sint-Jan", "Jan", EntityKind::Address, "Jan", EntityKind::Address},
+                {"a long text before the prefix",
+                 std::string(5000, 'a') + " Institut Sainte-Marie", "Marie", EntityKind::Hospital, "Sainte-Marie",
+                 EntityKind::Hospital},
+                {"neighbour over the prefix", blocked, "Luc", EntityKind::Hospital, "Luc", EntityKind::Hospital,
+                 {over(blocked, "Clinique Saint", EntityKind::Organization, SpanSource::Pass2)}},
+            });
+}
+
+TEST(Repairs, AddressLines) {
+  run_cases(postprocess::expand_address_lines,
+            {
+                {"street word starts the line", "Adresse:\n  Rue de la Loi 16\n", "de la Loi 16", EntityKind::Address,
+                 "Rue de la Loi 16", EntityKind::Address},
+                {"other first word", "Chez Rue de la Loi 16", "de la Loi 16", EntityKind::Address, "de la Loi 16",
+                 EntityKind::Address},
+                {"box number ends the line", "Rue de la Loi 16 bte 4B  \nx", "Rue de la Loi 16", EntityKind::Address,
+                 "Rue de la Loi 16 bte 4B", EntityKind::Address},
+                {"house number ends the line", "Kerkstraat 12\r\nx", "Kerkstraat", EntityKind::Address,
+                 "Kerkstraat 12", EntityKind::Address},
+                {"more text after the number", "Kerkstraat 12 links", "Kerkstraat", EntityKind::Address, "Kerkstraat",
+                 EntityKind::Address},
+                {"backward search ignores CR", "x\rAvenue Louise 5", "Louise 5", EntityKind::Address, "Louise 5",
+                 EntityKind::Address},
+                {"form feed starts a line", "x\fAvenue Louise 5", "Louise 5", EntityKind::Address,
+                 "Avenue Louise 5", EntityKind::Address},
+            });
+}
+
+TEST(Repairs, ExactAgeAfterBirthDate) {
+  run_cases(postprocess::strip_redundant_parenthetical_age,
+            {
+                {"parenthesised", "12/03/1950 (73 ans), suivi", "12/03/1950", EntityKind::DobAge, "12/03/1950 (73 ans)",
+                 EntityKind::DobAge},
+                {"after a comma", "12/03/1950, 73 jaar.", "12/03/1950", EntityKind::DobAge, "12/03/1950, 73 jaar.",
+                 EntityKind::DobAge},
+                {"capital unit", "12/03/1950 (73 Ans)", "12/03/1950", EntityKind::DobAge, "12/03/1950",
+                 EntityKind::DobAge},
+                {"glued to a word", "12/03/1950 73 ansx", "12/03/1950", EntityKind::DobAge, "12/03/1950",
+                 EntityKind::DobAge},
+                {"end of a line", "12/03/1950 73 j.\nx", "12/03/1950", EntityKind::DobAge, "12/03/1950 73 j.",
+                 EntityKind::DobAge},
+                {"not a birth date", "12/03/1950 (73 ans)", "12/03/1950", EntityKind::ClinicalDate, "12/03/1950",
+                 EntityKind::ClinicalDate},
+            });
+}
+
+TEST(Repairs, EmptyListsStayEmpty) {
+  std::vector<RawCandidate> none;
+  for (Repair r : {&postprocess::extend_compound_surnames, &postprocess::expand_saint_org_prefixes,
+                   &postprocess::expand_address_lines, &postprocess::strip_redundant_parenthetical_age}) {
+    r("Rue x", none);
+    EXPECT_TRUE(none.empty());
+  }
+}
+
+TEST(Propagation, NameVariants) {
+  struct Case {
+    std::string_view name;
+    std::vector<std::string> variants;
+  };
+  const Case cases[] = {
+      {"Marie Dubois", {"Dubois Marie", "Marie"}},
+      {"Madame Marie Dubois", {"Dubois Marie", "Marie"}},
+      {"Jean Dubois", {"Dubois Jean"}},  // forms under 5 characters are checked later
+      {"J Dubois", {}},
+      {"Anna van Dijk", {"Dijk Anna van", "Anna van", "van Dijk Anna", "van Dijk"}},
+      {"Dubois", {}},
+      {"Marie de", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(postprocess::derive_name_variants(c.name), c.variants) << c.name;
+}
+
+DetectedSpan seed(std::string_view text, std::string_view needle, EntityKind kind, int nth = 0) {
+  auto r = find(text, needle, nth);
+  DetectedSpan s;
+  s.id = "seed";
+  s.start_byte = r.start;
+  s.end_byte = r.end;
+  s.kind = kind;
+  s.risk = RiskTier::Direct;
+  s.source = SpanSource::Pass1;
+  s.confidence = 1.0f;
+  s.replacement = "[" + std::string(entity_kind_name(kind)) + "]";
+  return s;
+}
+
+std::vector<std::string> covered(std::string_view text, const std::vector<DetectedSpan>& spans) {
+  std::vector<std::string> out;
+  for (const auto& s : spans) out.emplace_back(slice(text, s.start_byte, s.end_byte));
+  return out;
+}
+
+TEST(Propagation, PatientNameEverywhere) {
+  const std::string text =
+      "Patient: Marie Dubois\n\u00e9l\u00e8ve MARIE DUBOIS, Dubois Marie et Marie. Mariette. Dubois seul.";
+  std::vector<DetectedSpan> spans{seed(text, "Marie Dubois", EntityKind::PatientName)};
+  ASSERT_TRUE(postprocess::propagate_named_entities(text, spans));
+  EXPECT_EQ(covered(text, spans),
+            (std::vector<std::string>{"Marie Dubois", "MARIE DUBOIS", "Dubois Marie", "Marie"}));
+  for (std::size_t i = 1; i < spans.size(); ++i) {
+    EXPECT_EQ(spans[i].replacement, "[PATIENT_NAME]");
+    EXPECT_EQ(spans[i].confidence, 0.95f);
+    EXPECT_EQ(spans[i].source, SpanSource::Pass1);
+    EXPECT_NE(spans[i].id, "seed");
+  }
+  for (const auto& s : spans) {
+    EXPECT_EQ(s.start_utf16, byte_to_utf16_offset(text, s.start_byte));
+    EXPECT_EQ(s.end_utf16, byte_to_utf16_offset(text, s.end_byte));
+  }
+}
+
+TEST(Propagation, OccurrencesThatConflictAreSkipped) {
+  const std::string text = "Dr. Lambert; Lambert@x.be; Lambert; Jean Lambert; Lamberts";
+  std::vector<DetectedSpan> spans{seed(text, "Jean Lambert", EntityKind::DoctorName),
+                                  seed(text, "Lambert", EntityKind::PersonName),
+                                  seed(text, "Lambert@x.be", EntityKind::Email)};
+  ASSERT_TRUE(postprocess::propagate_named_entities(text, spans));
+  // Only the free "Lambert" is added: not inside the e-mail, not inside the
+  // longer doctor span, not inside the word "Lamberts".
+  EXPECT_EQ(covered(text, spans), (std::vector<std::string>{"Lambert", "Lambert@x.be", "Lambert", "Jean Lambert"}));
+  EXPECT_EQ(spans[2].kind, EntityKind::PersonName);
+  EXPECT_EQ(spans[2].replacement, "[PERSON_NAME]");
+}
+
+TEST(Propagation, LongerOccurrenceReplacesShorterNameSpan) {
+  const std::string text = "Marie Dubois. Plus tard Marie Dubois revient.";
+  std::vector<DetectedSpan> spans{seed(text, "Marie Dubois", EntityKind::PatientName),
+                                  seed(text, "Dubois", EntityKind::PersonName, 1)};
+  spans[1].replacement = "[PERSON_9]";
+  ASSERT_TRUE(postprocess::propagate_named_entities(text, spans));
+  ASSERT_EQ(spans.size(), 2u);
+  EXPECT_EQ(covered(text, spans)[1], "Marie Dubois");
+  EXPECT_EQ(spans[1].replacement, "[PATIENT_NAME]");
+}
+
+TEST(Propagation, SeedsThatPropagateNothing) {
+  const std::string text = "Leo et Leo; Parkinson et Parkinson; Anne et Anne";
+  auto inactive = seed(text, "Anne", EntityKind::PersonName);
+  inactive.active = false;
+  std::vector<DetectedSpan> spans{seed(text, "Leo", EntityKind::PersonName),
+                                  seed(text, "Parkinson", EntityKind::PersonName), inactive,
+                                  seed(text, "Anne", EntityKind::RelativeName, 1)};
+  ASSERT_TRUE(postprocess::propagate_named_entities(text, spans));
+  EXPECT_EQ(spans.size(), 4u);
+  std::vector<DetectedSpan> empty;
+  ASSERT_TRUE(postprocess::propagate_named_entities(text, empty));
+  EXPECT_TRUE(empty.empty());
+}
+
+TEST(Propagation, CaseVariantsOfOneFormBelongToTheFirstSeed) {
+  const std::string text = "Marc Peeters, MARC PEETERS, marc peeters";
+  auto first = seed(text, "Marc Peeters", EntityKind::PersonName);
+  first.replacement = "[PERSON_1]";
+  auto second = seed(text, "MARC PEETERS", EntityKind::TeacherName);
+  second.replacement = "[TEACHER_1]";
+  std::vector<DetectedSpan> spans{first, second};
+  ASSERT_TRUE(postprocess::propagate_named_entities(text, spans));
+  ASSERT_EQ(spans.size(), 3u);
+  EXPECT_EQ(spans[2].replacement, "[PERSON_1]");
+  EXPECT_EQ(spans[2].kind, EntityKind::PersonName);
+}
+
+}  // namespace
+}  // namespace quorvel::core

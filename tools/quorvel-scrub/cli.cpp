@@ -1,0 +1,127 @@
+#include "cli.hpp"
+
+#include <quorvel/base/json.hpp>
+#include <quorvel/core/scrub.hpp>
+#include <quorvel/core/types_json.hpp>
+#include <quorvel/packs/packs.hpp>
+#include <quorvel/text/utf8.hpp>
+
+#include <ctime>
+#include <iostream>
+#include <iterator>
+
+namespace quorvel::tools {
+namespace {
+
+core::CalendarDate today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return core::make_date(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday).value_or(core::CalendarDate{});
+}
+
+std::unexpected<UsageError> usage(std::string message) { return std::unexpected(UsageError{std::move(message)}); }
+
+}  // namespace
+
+const std::string_view kScrubUsage =
+    "usage: quorvel-scrub [--pack ID] [--preset ID | --no-preset] [--date YYYY-MM-DD] "
+    "[--date-mode month_year|relative] [--model DIR] < text";
+
+Result<ScrubArgs, UsageError> parse_scrub_args(std::span<const std::string_view> args) {
+  ScrubArgs parsed;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view flag = args[i];
+    if (flag == "--help" || flag == "-h") {
+      parsed.help = true;
+      continue;
+    }
+    if (flag == "--no-preset") {
+      parsed.no_preset = true;
+      continue;
+    }
+    const bool takes_value =
+        flag == "--pack" || flag == "--preset" || flag == "--date" || flag == "--date-mode" || flag == "--model";
+    if (!takes_value) return usage("unknown option: " + std::string(flag));
+    if (i + 1 >= args.size()) return usage(std::string(flag) + " needs a value");
+    const std::string_view value = args[++i];
+    if (flag == "--pack") {
+      parsed.pack = value;
+    } else if (flag == "--preset") {
+      parsed.preset = std::string(value);
+    } else if (flag == "--date") {
+      auto date = core::parse_date_layout(value, core::DateLayout::YearMonthDayDash);
+      if (!date || value.size() != 10) return usage("--date wants a date as YYYY-MM-DD: " + std::string(value));
+      parsed.date = *date;
+    } else if (flag == "--date-mode") {
+      auto mode = core::clinical_date_mode_from_name(value);
+      if (!mode) return usage("--date-mode wants month_year or relative: " + std::string(value));
+      parsed.date_mode = *mode;
+    } else {
+      parsed.model = std::string(value);
+    }
+  }
+  if (parsed.no_preset && parsed.preset) return usage("--preset and --no-preset exclude each other");
+  return parsed;
+}
+
+std::optional<std::string> effective_preset(const ScrubArgs& args) {
+  if (args.no_preset) return std::nullopt;
+  if (args.preset) return args.preset;
+  if (args.pack == "medical") return "be-gp";
+  return std::nullopt;
+}
+
+int run_scrub_tool(std::span<const std::string_view> argv, std::istream& in, std::ostream& out, std::ostream& err) {
+  auto args = parse_scrub_args(argv);
+  if (!args) {
+    err << "quorvel-scrub: " << args.error().message << '\n' << kScrubUsage << '\n';
+    return 2;
+  }
+  if (args->help) {
+    out << kScrubUsage << '\n';
+    return 0;
+  }
+  if (args->model) {
+    err << "quorvel-scrub: neural models are not supported by this build yet\n";
+    return 1;
+  }
+
+  const packs::PackRegistry registry = packs::PackRegistry::builtin();
+  const auto preset = effective_preset(*args);
+  auto config = registry.resolve_merged(args->pack, preset ? std::optional<std::string_view>(*preset) : std::nullopt);
+  if (!config) {
+    err << "quorvel-scrub: " << config.error().message() << '\n';
+    return 1;
+  }
+
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!text::is_valid_utf8(text)) {
+    err << "quorvel-scrub: standard input is not valid UTF-8\n";
+    return 1;
+  }
+
+  core::ScrubOptions options;
+  options.pack = std::move(*config);
+  options.reference_date = args->date.value_or(today());
+  options.clinical_date_mode = args->date_mode;
+  auto result = core::scrub_with_engine(text, options, nullptr);
+  if (!result) {
+    err << "quorvel-scrub: " << result.error().message() << '\n';
+    return 1;
+  }
+
+  Json spans = Json::array();
+  for (const core::DetectedSpan& span : result->spans) spans.push_back(core::detected_span_json(span));
+  Json doc = Json::object();
+  doc["cleanText"] = result->clean_text;
+  doc["spans"] = std::move(spans);
+  doc["pass1Ms"] = result->pass1_ms;
+  doc["pass2Ms"] = result->pass2_ms;
+  doc["directCount"] = result->direct_count;
+  doc["indirectCount"] = result->indirect_count;
+  out << dump_json(doc) << '\n';
+  return out.good() ? 0 : 1;
+}
+
+}  // namespace quorvel::tools

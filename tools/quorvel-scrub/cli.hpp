@@ -1,0 +1,49 @@
+// quorvel-scrub: de-identifies UTF-8 text read on standard input and prints
+// the engine's result as one JSON object. A developer program for
+// benchmarks, end-to-end tests and `make run`.
+//
+//   quorvel-scrub [--pack ID] [--preset ID | --no-preset] [--date YYYY-MM-DD]
+//                 [--date-mode month_year|relative] [--model DIR]
+#pragma once
+
+#include <quorvel/base/result.hpp>
+#include <quorvel/core/calendar.hpp>
+#include <quorvel/core/types.hpp>
+
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quorvel::tools {
+
+struct ScrubArgs {
+  std::string pack = "medical";
+  // Absent: the medical pack takes its default preset "be-gp", any other
+  // pack none. --no-preset resolves the pack alone.
+  std::optional<std::string> preset;
+  bool no_preset = false;
+  std::optional<core::CalendarDate> date;  // absent: today
+  core::ClinicalDateMode date_mode = core::ClinicalDateMode::MonthYear;
+  std::optional<std::string> model;
+  bool help = false;
+};
+
+struct UsageError {
+  std::string message;
+};
+
+extern const std::string_view kScrubUsage;
+
+// The arguments after the program name.
+Result<ScrubArgs, UsageError> parse_scrub_args(std::span<const std::string_view> args);
+
+// The preset to resolve for these arguments, if any.
+std::optional<std::string> effective_preset(const ScrubArgs& args);
+
+// The whole program: exit status 0, 1 (the input, the pack or the scrub
+// failed) or 2 (usage).
+int run_scrub_tool(std::span<const std::string_view> args, std::istream& in, std::ostream& out, std::ostream& err);
+
+}  // namespace quorvel::tools

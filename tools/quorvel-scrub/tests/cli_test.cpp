@@ -1,0 +1,85 @@
+#include "cli.hpp"
+
+#include <quorvel/base/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+namespace quorvel::tools {
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+ToolRun run(std::vector<std::string_view> args, std::string input) {
+  std::istringstream in(std::move(input));
+  std::ostringstream out, err;
+  int status = run_scrub_tool(args, in, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(ScrubTool, ParsesItsFlags) {
+  std::vector<std::string_view> argv{"--pack", "school", "--date", "2024-03-07", "--date-mode", "relative"};
+  auto args = parse_scrub_args(argv);
+  ASSERT_TRUE(args);
+  EXPECT_EQ(args->pack, "school");
+  EXPECT_EQ(args->date, (core::CalendarDate{2024, 3, 7}));
+  EXPECT_EQ(args->date_mode, core::ClinicalDateMode::Relative);
+  EXPECT_EQ(effective_preset(*args), std::nullopt);
+
+  auto defaults = parse_scrub_args({});
+  ASSERT_TRUE(defaults);
+  EXPECT_EQ(effective_preset(*defaults), "be-gp");
+  std::vector<std::string_view> alone{"--no-preset"};
+  EXPECT_EQ(effective_preset(*parse_scrub_args(alone)), std::nullopt);
+}
+
+TEST(ScrubTool, Failures) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string input;
+    int status;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {{"--frobnicate"}, "x", 2, "unknown option"},
+      {{"--pack"}, "x", 2, "needs a value"},
+      {{"--date", "2024-02-30"}, "x", 2, "YYYY-MM-DD"},
+      {{"--date", "24-2-3"}, "x", 2, "YYYY-MM-DD"},
+      {{"--date-mode", "Relative"}, "x", 2, "month_year or relative"},
+      {{"--preset", "be-gp", "--no-preset"}, "x", 2, "exclude each other"},
+      {{"--pack", "nope"}, "x", 1, "unknown domain pack"},
+      {{"--preset", "nope"}, "x", 1, "nope"},
+      {{"--model", "/tmp/m"}, "x", 1, "not supported"},
+      {{}, "caf\xC3", 1, "not valid UTF-8"},
+  };
+  for (const auto& c : cases) {
+    ToolRun r = run(c.args, c.input);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+}
+
+TEST(ScrubTool, PrintsOneJsonObject) {
+  std::vector<std::string_view> args{"--date", "2026-03-14"};
+  ToolRun r = run(args, "NISS : 85.07.30-033.28\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.out.back(), '\n');
+  auto doc = parse_json_strict(r.out.substr(0, r.out.size() - 1));
+  ASSERT_TRUE(doc) << doc.error();
+  std::vector<std::string> keys;
+  for (auto it = doc->begin(); it != doc->end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"cleanText", "spans", "pass1Ms", "pass2Ms", "directCount", "indirectCount"}));
+  EXPECT_EQ((*doc)["cleanText"], "NISS : [NISS]\n");
+  ASSERT_EQ((*doc)["spans"].size(), 1u);
+  EXPECT_EQ((*doc)["spans"][0]["kind"], "NISS");
+  EXPECT_EQ((*doc)["directCount"], 1);
+}
+
+}  // namespace
+}  // namespace quorvel::tools
