@@ -24,7 +24,8 @@
 // threads. Searching never fails silently: PCRE2's match, heap and JIT-stack
 // limits come back as RegexError. Text that is not valid UTF-8 is searched
 // run by run between the invalid bytes, so a stray byte never hides the
-// matches on either side of it.
+// matches on either side of it; an invalid byte is neither a line start
+// for ^ nor a line end for $, and counts as a non-word character for \b.
 #pragma once
 
 #include <cstddef>
@@ -122,7 +123,8 @@ class Regex {
   // is still context for \b and ^).
   [[nodiscard]] std::expected<std::optional<Match>, RegexError> find_at(const Subject& subject, std::size_t start = 0) const;
   // Successive non-overlapping matches from left to right; an empty match
-  // is reported once and the search steps over one character after it.
+  // is reported once and the search steps over one character after it (an
+  // empty match right where the previous match ended is not reported).
   [[nodiscard]] std::expected<std::vector<Match>, RegexError> find_all(const Subject& subject) const;
   [[nodiscard]] std::expected<bool, RegexError> is_match(const Subject& subject) const;
   // Whole-text match: the match must span the entire subject.
