@@ -19,6 +19,9 @@ TEST(FinancialValidators, Iban) {
       {"iban", "BE71 0961 2345 6769 EURO", {{Iban, "BE71 0961 2345 6769"}}},
       {"iban", "BE71 0961 2345 6769 en BE68 5390 0754 7034",
        {{Iban, "BE71 0961 2345 6769"}, {Iban, "BE68 5390 0754 7034"}}},
+      // The search goes on after the accepted reading: the next number is found.
+      {"iban", "BE71 0961 2345 6769 BE68 5390 0754 7034",
+       {{Iban, "BE71 0961 2345 6769"}, {Iban, "BE68 5390 0754 7034"}}},
       // No separator before the word: no shorter reading ends on a word boundary.
       {"iban", "BE71096123456769EURO", {}},
       {"iban", "XK05 1212 0123 4567 8906", {{Iban, "XK05 1212 0123 4567 8906"}}},
@@ -32,6 +35,8 @@ TEST(FinancialValidators, CardsAndPersonalNumbers) {
       {"credit_card", "card 4222222222222", {}},  // Luhn-valid but 13 digits
       // An expiry date read as two more digits: the card before it counts.
       {"credit_card", "4111 1111 1111 1111 12/26", {{CreditCard, "4111 1111 1111 1111"}}},
+      {"credit_card", "4111 1111 1111 1111 5500 0000 0000 0004",
+       {{CreditCard, "4111 1111 1111 1111"}, {CreditCard, "5500 0000 0000 0004"}}},
       {"us_ssn", "SSN 123-45-6789", {{Ssn, "123-45-6789"}}},
       {"us_ssn", "000-12-3456 666-12-3456 900-12-3456 123-00-4567 123-45-0000", {}},
       {"us_ein", "EIN: 12-3456789", {{Ein, "12-3456789"}}},

@@ -9,6 +9,7 @@
 #include <quorvel/text/unicode.hpp>
 #include <quorvel/text/utf8.hpp>
 
+#include <algorithm>
 #include <array>
 
 namespace quorvel::core::pass1 {
@@ -21,7 +22,7 @@ constexpr RiskTier kIndirect = RiskTier::Indirect;
 // The keyed steps in their fixed order. Rows sharing a key form one step and
 // run one after the other, each pattern over the whole text.
 const std::array kSteps = {
-    // key, matches, group, check, kind, risk, pinned, shorter readings
+    // key, matches, group, check, kind, risk, pinned, shorter readings, pattern
     PatternStep{"email", find_emails, 0, nullptr, Email, kDirect, false, nullptr},
     PatternStep{"phone", all_matches<PHONE_E164_RE>, 0, nullptr, Phone, kDirect, false, nullptr},
     PatternStep{"phone", all_matches<PHONE_US_RE>, 0, nullptr, Phone, kDirect, false, nullptr},
@@ -29,9 +30,10 @@ const std::array kSteps = {
     PatternStep{"ipv6", all_matches<IPV6_RE>, 0, nullptr, IpAddress, kDirect, false, nullptr},
     PatternStep{"url_token", all_matches<URL_TOKEN_RE>, 2, nullptr, UrlToken, kDirect, false, nullptr},
     PatternStep{"api_secret", find_api_secrets, 0, has_secret_entropy, ApiSecret, kDirect, false, nullptr},
-    PatternStep{"iban", all_matches<IBAN_RE>, 1, is_valid_iban, Iban, kDirect, false, iban_shorter_readings},
+    PatternStep{"iban", nullptr, 1, is_valid_iban, Iban, kDirect, false, iban_shorter_readings, IBAN_RE},
     PatternStep{"swift_bic", all_matches<SWIFT_BIC_CTX_RE>, 1, nullptr, SwiftBic, kDirect, false, nullptr},
-    PatternStep{"credit_card", all_matches<CREDIT_CARD_RE>, 0, passes_luhn, CreditCard, kDirect, false, card_shorter_readings},
+    PatternStep{"credit_card", nullptr, 0, passes_luhn, CreditCard, kDirect, false, card_shorter_readings,
+                CREDIT_CARD_RE},
     PatternStep{"us_ssn", all_matches<US_SSN_RE>, 0, is_valid_us_ssn, Ssn, kDirect, false, nullptr},
     PatternStep{"us_ein", all_matches<US_EIN_CTX_RE>, 1, nullptr, Ein, kDirect, false, nullptr},
     PatternStep{"ca_sin", all_matches<CA_SIN_CTX_RE>, 1, passes_luhn, Sin, kDirect, false, nullptr},
@@ -53,6 +55,7 @@ const std::array kSteps = {
     PatternStep{"finance_headers", all_matches<BENEFICIARY_HEADER_RE>, 1, is_header_value, Beneficiary, kDirect, true, nullptr},
     PatternStep{"finance_headers", all_matches<COUNTERPARTY_HEADER_RE>, 1, is_header_value, Counterparty, kDirect, true, nullptr},
     PatternStep{"finance_headers", all_matches<TAX_ENTITY_HEADER_RE>, 1, is_header_value, TaxEntity, kDirect, true, nullptr},
+    // The school steps (student id, birth date, class, portal, headers) follow here.
 };
 
 RawCandidate candidate(const PatternStep& step, std::size_t start, std::size_t end) {
@@ -61,26 +64,48 @@ RawCandidate candidate(const PatternStep& step, std::size_t start, std::size_t e
   return c;
 }
 
+// Match by match, since an accepted shorter reading moves the place where
+// the search goes on.
+Status<Pass1Error> run_rereading_step(const PatternStep& step, const text::Subject& subject, CandidateList& out) {
+  const text::Regex& pattern = step.pattern();
+  const std::string_view text = subject.text();
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    auto found = pattern.find_at(subject, pos);
+    if (!found) return std::unexpected(Pass1Error{std::string(step.key), std::move(found.error())});
+    if (!*found) break;
+    const text::Match& m = **found;
+    pos = std::max(m.end(), pos + 1);  // the step's patterns never match empty text
+    const auto span = m.group(step.group);
+    if (!span) continue;
+    const std::string_view span_text = text.substr(span->start, span->size());
+    if (step.check(span_text)) {
+      out.push_back(candidate(step, span->start, span->end));
+      continue;
+    }
+    for (std::size_t length : step.shorter_readings(span_text)) {
+      if (step.check(span_text.substr(0, length))) {
+        out.push_back(candidate(step, span->start, span->start + length));
+        pos = span->start + length;
+        break;
+      }
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 Status<Pass1Error> run_pattern_step(const PatternStep& step, const text::Subject& subject, CandidateList& out) {
+  if (step.shorter_readings != nullptr) return run_rereading_step(step, subject, out);
   auto matches = step.find(subject);
   if (!matches) return std::unexpected(Pass1Error{std::string(step.key), std::move(matches.error())});
   const std::string_view text = subject.text();
   for (const text::Match& m : *matches) {
     const auto span = m.group(step.group);
     if (!span) continue;
-    const std::string_view span_text = text.substr(span->start, span->size());
-    if (step.check == nullptr || step.check(span_text)) {
+    if (step.check == nullptr || step.check(text.substr(span->start, span->size()))) {
       out.push_back(candidate(step, span->start, span->end));
-      continue;
-    }
-    if (step.shorter_readings == nullptr) continue;
-    for (std::size_t length : step.shorter_readings(span_text)) {
-      if (step.check(span_text.substr(0, length))) {
-        out.push_back(candidate(step, span->start, span->start + length));
-        break;
-      }
     }
   }
   return {};
@@ -105,6 +130,8 @@ std::pair<std::size_t, std::size_t> trim_white_space(std::string_view s) noexcep
 Candidates detect_pack_validators(std::string_view text, const packs::MergedPackConfig& config) {
   const text::Subject subject(text);
   CandidateList out;
+  // The European and then the North-American national identifiers come
+  // first, ahead of the keyed steps.
 
   for (const PatternStep& step : kSteps) {
     if (!config.has_validator(step.key)) continue;

@@ -14,12 +14,6 @@
 
 namespace quorvel::core::pass1 {
 
-// One pattern of a keyed step. For every match of the pattern (in text
-// order) the span is the whole match (group 0) or one capture group; a group
-// that did not take part skips the match. The check, when present, runs on
-// the span's text. When the check fails and the step knows shorter readings
-// of the same text (an IBAN or card number that swallowed a following word or
-// date), those are tried longest first and the first that passes counts.
 using MatchList = Result<std::vector<text::Match>, text::RegexError>;
 
 // Every match of a built-in pattern, left to right.
@@ -28,6 +22,16 @@ MatchList all_matches(const text::Subject& subject) {
   return Pattern().find_all(subject);
 }
 
+// One pattern of a keyed step. For every match (in text order) the span is
+// the whole match (group 0) or one capture group; a group that did not take
+// part skips the match. The check, when present, runs on the span's text.
+//
+// Steps whose numbers come in groups (IBAN, card) may have swallowed a
+// following word or date as one more group. They name their pattern and the
+// shorter readings of a span text instead of a match list: when the check
+// fails, the readings are tried longest first, the first that passes is the
+// candidate, and the search resumes right after it, so that a number
+// directly after the accepted one is still found.
 struct PatternStep {
   std::string_view key;  // validator key that enables the step
   // The step's matches: all_matches of its pattern, or a scanner that
@@ -38,8 +42,10 @@ struct PatternStep {
   EntityKind kind = EntityKind::OtherPii;
   RiskTier risk = RiskTier::Direct;
   bool pinned = false;
-  // Byte lengths of the shorter readings of a span text, longest first.
+  // Byte lengths of the shorter readings of a span text, longest first;
+  // used with `pattern` in place of `find`.
   std::vector<std::size_t> (*shorter_readings)(std::string_view span_text) = nullptr;
+  const text::Regex& (*pattern)() = nullptr;
 };
 
 Status<Pass1Error> run_pattern_step(const PatternStep& step, const text::Subject& subject,
