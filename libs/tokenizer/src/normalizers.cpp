@@ -1,0 +1,278 @@
+// The "normalizer" section: Sequence, Precompiled, NFC/NFD/NFKC/NFKD,
+// Lowercase, Strip, StripAccents, Replace, Prepend, BertNormalizer.
+#include "components.hpp"
+#include "precompiled.hpp"
+
+#include <quorvel/text/unicode.hpp>
+
+#include <nlohmann/json.hpp>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+namespace quorvel::tokenizer::detail {
+
+namespace {
+
+class SequenceNormalizer final : public Normalizer {
+ public:
+  explicit SequenceNormalizer(std::vector<std::unique_ptr<Normalizer>> parts)
+      : parts_(std::move(parts)) {}
+  Status normalize(NormalizedString& s) const override {
+    for (const auto& p : parts_)
+      if (auto r = p->normalize(s); !r) return r;
+    return {};
+  }
+
+ private:
+  std::vector<std::unique_ptr<Normalizer>> parts_;
+};
+
+// Normalises independent segments (cut where the form has a boundary) and
+// records each segment's change as replacements, then insertions or a
+// removal charged to the segment's last char.
+class UnicodeFormNormalizer final : public Normalizer {
+ public:
+  explicit UnicodeFormNormalizer(const icu::Normalizer2* form) : form_(form) {}
+  Status normalize(NormalizedString& s) const override {
+    UErrorCode st = U_ZERO_ERROR;
+    icu::UnicodeString whole = icu::UnicodeString::fromUTF8(s.get());
+    if (form_->isNormalized(whole, st) && U_SUCCESS(st)) return {};
+    auto cs = chars_of(s.get());
+    std::vector<CharChange> dest;
+    dest.reserve(cs.size());
+    for (std::size_t i = 0; i < cs.size();) {
+      std::size_t j = i + 1;
+      while (j < cs.size() && !form_->hasBoundaryBefore(static_cast<UChar32>(cs[j]))) ++j;
+      icu::UnicodeString seg;
+      for (std::size_t k = i; k < j; ++k) seg.append(static_cast<UChar32>(cs[k]));
+      st = U_ZERO_ERROR;
+      icu::UnicodeString norm = form_->normalize(seg, st);
+      if (U_FAILURE(st)) return fail("unicode normalization failed");
+      std::vector<char32_t> out;
+      for (int32_t k = 0; k < norm.length();) {
+        UChar32 c = norm.char32At(k);
+        out.push_back(static_cast<char32_t>(c));
+        k += U16_LENGTH(c);
+      }
+      std::size_t m = j - i;
+      for (std::size_t k = 0; k < out.size(); ++k) {
+        long change = 0;
+        if (k >= m) change = 1;
+        else if (k + 1 == out.size() && out.size() < m) change = -static_cast<long>(m - out.size());
+        dest.push_back({out[k], change});
+      }
+      i = j;
+    }
+    s.transform(dest, 0);
+    return {};
+  }
+
+ private:
+  const icu::Normalizer2* form_;
+};
+
+class LowercaseNormalizer final : public Normalizer {
+ public:
+  Status normalize(NormalizedString& s) const override {
+    s.lowercase();
+    return {};
+  }
+};
+
+class StripNormalizer final : public Normalizer {
+ public:
+  StripNormalizer(bool left, bool right) : left_(left), right_(right) {}
+  Status normalize(NormalizedString& s) const override {
+    s.strip(left_, right_);
+    return {};
+  }
+
+ private:
+  bool left_, right_;
+};
+
+void strip_marks(NormalizedString& s) {
+  s.filter([](char32_t c) { return !text::is_mark(c); });
+}
+
+class StripAccentsNormalizer final : public Normalizer {
+ public:
+  Status normalize(NormalizedString& s) const override {
+    strip_marks(s);
+    return {};
+  }
+};
+
+class ReplaceNormalizer final : public Normalizer {
+ public:
+  ReplaceNormalizer(Pattern pattern, std::string content)
+      : pattern_(std::move(pattern)), content_(std::move(content)) {}
+  Status normalize(NormalizedString& s) const override {
+    auto m = pattern_.find_matches(s.get());
+    if (!m) return std::unexpected(m.error());
+    s.replace(*m, content_);
+    return {};
+  }
+
+ private:
+  Pattern pattern_;
+  std::string content_;
+};
+
+class PrependNormalizer final : public Normalizer {
+ public:
+  explicit PrependNormalizer(std::string prefix) : prefix_(std::move(prefix)) {}
+  Status normalize(NormalizedString& s) const override {
+    if (!s.empty()) s.prepend(prefix_);
+    return {};
+  }
+
+ private:
+  std::string prefix_;
+};
+
+bool is_chinese_char(char32_t c) {
+  return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
+         (c >= 0x20000 && c <= 0x2A6DF) || (c >= 0x2A700 && c <= 0x2B73F) ||
+         (c >= 0x2B740 && c <= 0x2B81F) || (c >= 0x2B920 && c <= 0x2CEAF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x2F800 && c <= 0x2FA1F);
+}
+
+bool bert_is_whitespace(char32_t c) {
+  return c == '\t' || c == '\n' || c == '\r' || text::is_white_space(c);
+}
+
+// Tab, LF and CR count as whitespace; every other char of General_Category
+// C (Cc, Cf, Cs, Co, Cn) as control.
+bool bert_is_control(char32_t c) {
+  if (c == '\t' || c == '\n' || c == '\r') return false;
+  auto mask = U_GET_GC_MASK(static_cast<UChar32>(c));
+  return (mask & U_GC_C_MASK) != 0;
+}
+
+class BertNormalizer final : public Normalizer {
+ public:
+  BertNormalizer(bool clean_text, bool chinese, bool strip_accents, bool lowercase)
+      : clean_text_(clean_text), chinese_(chinese), strip_accents_(strip_accents),
+        lowercase_(lowercase) {}
+  Status normalize(NormalizedString& s) const override {
+    if (clean_text_) {
+      s.filter([](char32_t c) { return !(c == 0 || c == 0xFFFD || bert_is_control(c)); });
+      s.map([](char32_t c) { return bert_is_whitespace(c) ? U' ' : c; });
+    }
+    if (chinese_) {
+      std::vector<CharChange> dest;
+      bool any = false;
+      for (char32_t c : chars_of(s.get())) {
+        if (is_chinese_char(c)) {
+          dest.push_back({U' ', 0});
+          dest.push_back({c, 1});
+          dest.push_back({U' ', 1});
+          any = true;
+        } else {
+          dest.push_back({c, 0});
+        }
+      }
+      if (any) s.transform(dest, 0);
+    }
+    if (strip_accents_) {
+      UErrorCode st = U_ZERO_ERROR;
+      UnicodeFormNormalizer nfd(icu::Normalizer2::getNFDInstance(st));
+      if (U_FAILURE(st)) return fail("unicode normalization data missing");
+      if (auto r = nfd.normalize(s); !r) return r;
+      strip_marks(s);
+    }
+    if (lowercase_) s.lowercase();
+    return {};
+  }
+
+ private:
+  bool clean_text_, chinese_, strip_accents_, lowercase_;
+};
+
+Res<const icu::Normalizer2*> icu_form(const std::string& type) {
+  UErrorCode st = U_ZERO_ERROR;
+  const icu::Normalizer2* n = nullptr;
+  if (type == "NFC") n = icu::Normalizer2::getNFCInstance(st);
+  else if (type == "NFD") n = icu::Normalizer2::getNFDInstance(st);
+  else if (type == "NFKC") n = icu::Normalizer2::getNFKCInstance(st);
+  else n = icu::Normalizer2::getNFKDInstance(st);
+  if (U_FAILURE(st) || !n) return fail("unicode normalization data missing");
+  return n;
+}
+
+}  // namespace
+
+Res<Pattern> read_pattern(const Json& j, std::string_view what) {
+  if (!j.is_object()) return fail(std::string(what) + ": pattern missing");
+  if (j.contains("String") && j["String"].is_string()) {
+    auto s = j["String"].get<std::string>();
+    if (s.empty()) return fail(std::string(what) + ": empty pattern");
+    return Pattern::literal(s);
+  }
+  if (j.contains("Regex") && j["Regex"].is_string()) return Pattern::regex(j["Regex"].get<std::string>());
+  return fail(std::string(what) + ": pattern missing");
+}
+
+Res<std::unique_ptr<Normalizer>> make_normalizer(const Json& j) {
+  const std::string type = type_of(j);
+  if (type == "Sequence") {
+    if (!j.contains("normalizers") || !j["normalizers"].is_array())
+      return fail("normalizer Sequence without normalizers");
+    std::vector<std::unique_ptr<Normalizer>> parts;
+    for (const auto& p : j["normalizers"]) {
+      auto n = make_normalizer(p);
+      if (!n) return std::unexpected(n.error());
+      parts.push_back(std::move(*n));
+    }
+    return std::make_unique<SequenceNormalizer>(std::move(parts));
+  }
+  if (type == "Precompiled") {
+    if (!j.contains("precompiled_charsmap") || !j["precompiled_charsmap"].is_string())
+      return fail("normalizer Precompiled without precompiled_charsmap");
+    auto bytes = decode_base64(j["precompiled_charsmap"].get<std::string>());
+    if (!bytes) return fail("precompiled_charsmap is not base64");
+    auto map = CharsMap::parse(*bytes);
+    if (!map) return std::unexpected(map.error());
+    return std::make_unique<PrecompiledNormalizer>(std::move(*map));
+  }
+  if (type == "NFC" || type == "NFD" || type == "NFKC" || type == "NFKD") {
+    auto form = icu_form(type);
+    if (!form) return std::unexpected(form.error());
+    return std::make_unique<UnicodeFormNormalizer>(*form);
+  }
+  if (type == "Lowercase") return std::make_unique<LowercaseNormalizer>();
+  if (type == "Strip") {
+    auto l = get_bool(j, "strip_left", true);
+    auto r = get_bool(j, "strip_right", true);
+    if (!l || !r) return fail("normalizer Strip: bad flags");
+    return std::make_unique<StripNormalizer>(*l, *r);
+  }
+  if (type == "StripAccents") return std::make_unique<StripAccentsNormalizer>();
+  if (type == "Replace") {
+    auto p = read_pattern(j.value("pattern", Json()), "normalizer Replace");
+    if (!p) return std::unexpected(p.error());
+    auto content = get_string(j, "content", "normalizer Replace");
+    if (!content) return std::unexpected(content.error());
+    return std::make_unique<ReplaceNormalizer>(std::move(*p), std::move(*content));
+  }
+  if (type == "Prepend") {
+    auto prefix = get_string(j, "prepend", "normalizer Prepend");
+    if (!prefix) return std::unexpected(prefix.error());
+    return std::make_unique<PrependNormalizer>(std::move(*prefix));
+  }
+  if (type == "BertNormalizer") {
+    auto clean = get_bool(j, "clean_text", true);
+    auto chinese = get_bool(j, "handle_chinese_chars", true);
+    auto lower = get_bool(j, "lowercase", true);
+    if (!clean || !chinese || !lower) return fail("normalizer BertNormalizer: bad flags");
+    // strip_accents: null means "as lowercase".
+    auto strip = get_bool(j, "strip_accents", *lower);
+    if (!strip) return fail("normalizer BertNormalizer: bad flags");
+    return std::make_unique<BertNormalizer>(*clean, *chinese, *strip, *lower);
+  }
+  return fail("unsupported normalizer: " + (type.empty() ? std::string("(no type)") : type));
+}
+
+}  // namespace quorvel::tokenizer::detail
