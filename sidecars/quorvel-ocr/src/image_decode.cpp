@@ -1,0 +1,137 @@
+#include "image_decode.hpp"
+
+#include <png.h>
+#include <tiffio.h>
+#include <turbojpeg.h>
+
+#include <cstring>
+#include <memory>
+
+namespace quorvel_ocr {
+namespace {
+
+bool starts_with(std::span<const std::uint8_t> data, std::string_view magic) {
+  return data.size() >= magic.size() && std::memcmp(data.data(), magic.data(), magic.size()) == 0;
+}
+
+std::optional<Bitmap> decode_png(std::span<const std::uint8_t> data) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return std::nullopt;
+  struct Free {
+    png_image* p;
+    ~Free() { png_image_free(p); }
+  } free_image{&image};
+  if (!acceptable_size(image.width, image.height)) return std::nullopt;
+  const bool grey = (image.format & PNG_FORMAT_FLAG_COLOR) == 0;
+  image.format = grey ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB;  // alpha composed onto white
+  Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height), grey ? 1 : 3);
+  const png_color white{255, 255, 255};
+  if (!png_image_finish_read(&image, &white, bitmap.data(), bitmap.stride(), nullptr)) return std::nullopt;
+  return bitmap;
+}
+
+std::optional<Bitmap> decode_jpeg(std::span<const std::uint8_t> data) {
+  std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitDecompress(), tjDestroy);
+  if (!handle) return std::nullopt;
+  int width = 0, height = 0, subsampling = 0, colorspace = 0;
+  auto* bytes = const_cast<unsigned char*>(data.data());  // TurboJPEG 2.1 takes non-const input
+  const auto size = static_cast<unsigned long>(data.size());
+  if (tjDecompressHeader3(handle.get(), bytes, size, &width, &height, &subsampling, &colorspace) != 0) {
+    return std::nullopt;
+  }
+  if (width <= 0 || height <= 0 || !acceptable_size(width, height)) return std::nullopt;
+  const bool grey = colorspace == TJCS_GRAY;
+  Bitmap bitmap(width, height, grey ? 1 : 3);
+  // A warning (a truncated or damaged stream) leaves part of the image
+  // undecoded: that is a failure, not a page to recognise.
+  if (tjDecompress2(handle.get(), bytes, size, bitmap.data(), width, bitmap.stride(), height,
+                    grey ? TJPF_GRAY : TJPF_RGB, TJFLAG_STOPONWARNING) != 0) {
+    return std::nullopt;
+  }
+  return bitmap;
+}
+
+// libtiff reads through callbacks; this one serves a buffer in memory.
+struct MemoryFile {
+  std::span<const std::uint8_t> data;
+  toff_t pos = 0;
+};
+
+tsize_t tiff_read(thandle_t h, tdata_t buf, tsize_t size) {
+  auto* f = static_cast<MemoryFile*>(h);
+  if (size < 0 || f->pos >= f->data.size()) return 0;
+  const auto n = std::min<toff_t>(static_cast<toff_t>(size), f->data.size() - f->pos);
+  std::memcpy(buf, f->data.data() + f->pos, n);
+  f->pos += n;
+  return static_cast<tsize_t>(n);
+}
+tsize_t tiff_write(thandle_t, tdata_t, tsize_t) { return 0; }
+toff_t tiff_seek(thandle_t h, toff_t offset, int whence) {
+  auto* f = static_cast<MemoryFile*>(h);
+  toff_t base = 0;
+  if (whence == SEEK_CUR) base = f->pos;
+  else if (whence == SEEK_END) base = f->data.size();
+  f->pos = base + offset;
+  return f->pos;
+}
+int tiff_close(thandle_t) { return 0; }
+toff_t tiff_size(thandle_t h) { return static_cast<MemoryFile*>(h)->data.size(); }
+int tiff_map(thandle_t, tdata_t*, toff_t*) { return 0; }
+void tiff_unmap(thandle_t, tdata_t, toff_t) {}
+
+std::optional<Bitmap> decode_tiff(std::span<const std::uint8_t> data) {
+  TIFFSetWarningHandler(nullptr);
+  TIFFSetErrorHandler(nullptr);
+  MemoryFile file{data};
+  // "m": no memory mapping of our buffer; only the first directory is read.
+  std::unique_ptr<TIFF, void (*)(TIFF*)> tif(
+      TIFFClientOpen("input", "rm", &file, tiff_read, tiff_write, tiff_seek, tiff_close, tiff_size,
+                     tiff_map, tiff_unmap),
+      TIFFClose);
+  if (!tif) return std::nullopt;
+  std::uint32_t width = 0, height = 0;
+  if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) ||
+      !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height) || !acceptable_size(width, height)) {
+    return std::nullopt;
+  }
+  char why[1024];
+  if (!TIFFRGBAImageOK(tif.get(), why)) return std::nullopt;
+  std::vector<std::uint8_t> raster(static_cast<std::size_t>(width) * height * 4);
+  struct Wipe {
+    std::vector<std::uint8_t>& v;
+    ~Wipe() { Bitmap::wipe(v); }
+  } wipe_raster{raster};
+  if (!TIFFReadRGBAImageOriented(tif.get(), width, height, reinterpret_cast<std::uint32_t*>(raster.data()),
+                                 ORIENTATION_TOPLEFT, /*stop on error*/ 1)) {
+    return std::nullopt;
+  }
+  // Packed ABGR words; compose onto white like the other formats.
+  Bitmap bitmap(static_cast<int>(width), static_cast<int>(height), 3);
+  const auto* px = reinterpret_cast<const std::uint32_t*>(raster.data());
+  std::uint8_t* out = bitmap.data();
+  for (std::size_t i = 0, n = static_cast<std::size_t>(width) * height; i < n; ++i) {
+    const std::uint32_t p = px[i];
+    const std::uint32_t a = TIFFGetA(p);
+    const auto over_white = [a](std::uint32_t c) { return static_cast<std::uint8_t>(c + (255 - a)); };
+    out[3 * i] = over_white(TIFFGetR(p));  // premultiplied by libtiff
+    out[3 * i + 1] = over_white(TIFFGetG(p));
+    out[3 * i + 2] = over_white(TIFFGetB(p));
+  }
+  return bitmap;
+}
+
+}  // namespace
+
+std::optional<Bitmap> decode_image(std::span<const std::uint8_t> data) {
+  if (starts_with(data, "\x89PNG\r\n\x1a\n")) return decode_png(data);
+  if (starts_with(data, "\xFF\xD8\xFF")) return decode_jpeg(data);
+  if (starts_with(data, std::string_view("II*\0", 4)) || starts_with(data, std::string_view("MM\0*", 4)) ||
+      starts_with(data, std::string_view("II+\0", 4)) || starts_with(data, std::string_view("MM\0+", 4))) {
+    return decode_tiff(data);
+  }
+  return std::nullopt;
+}
+
+}  // namespace quorvel_ocr

@@ -1,0 +1,166 @@
+#include "recognizer.hpp"
+
+#include "line_order.hpp"
+
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace quorvel_ocr {
+namespace {
+
+// Recognition languages in order of preference, each served by one
+// installed Tesseract model.
+struct LanguageRow {
+  const char* identifier;
+  const char* model;
+};
+constexpr std::array<LanguageRow, 6> kLanguages{{
+    {"en-US", "eng"},
+    {"fr-FR", "fra"},
+    {"fr-BE", "fra"},
+    {"nl-NL", "nld"},
+    {"nl-BE", "nld"},
+    {"de-DE", "deu"},
+}};
+constexpr const char* kModels = "eng+fra+nld+deu";
+const std::vector<std::string> kFallbackLanguages{"en-US", "fr-FR", "nl-NL", "de-DE"};
+
+struct Line {
+  LineBox order;
+  std::string text;
+  std::vector<RawWordBox> words;
+};
+
+// Maximal runs of characters that are not Unicode white space.
+std::vector<std::string_view> split_words(std::string_view s) {
+  std::vector<std::string_view> words;
+  std::size_t start = std::string_view::npos;
+  int32_t i = 0;
+  const auto n = static_cast<int32_t>(s.size());
+  while (i < n) {
+    const int32_t at = i;
+    UChar32 c = 0;
+    U8_NEXT(s.data(), i, n, c);
+    const bool space = c >= 0 && u_isUWhiteSpace(c);
+    if (space && start != std::string_view::npos) {
+      words.push_back(s.substr(start, static_cast<std::size_t>(at) - start));
+      start = std::string_view::npos;
+    } else if (!space && start == std::string_view::npos) {
+      start = static_cast<std::size_t>(at);
+    }
+  }
+  if (start != std::string_view::npos) words.push_back(s.substr(start));
+  return words;
+}
+
+struct PixelBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Tesseract's pixel box (origin top-left) as fractions of the image with
+// the origin at the bottom-left.
+RawWordBox normalised(const PixelBox& b, double width, double height) {
+  RawWordBox w;
+  w.x = b.left / width;
+  w.y = (height - b.bottom) / height;
+  w.width = (b.right - b.left) / width;
+  w.height = (b.bottom - b.top) / height;
+  return w;
+}
+
+std::string take_text(char* owned) {
+  std::string s = owned ? owned : "";
+  delete[] owned;
+  return s;
+}
+
+}  // namespace
+
+Recognizer::Recognizer() : api_(std::make_unique<tesseract::TessBaseAPI>()) {}
+Recognizer::~Recognizer() {
+  if (api_) api_->End();
+}
+
+std::expected<void, SidecarError> Recognizer::load() {
+  if (loaded_) return {};
+  if (api_->Init(nullptr, kModels, tesseract::OEM_LSTM_ONLY) != 0) {
+    return std::unexpected(SidecarError{"Tesseract could not load its recognition languages"});
+  }
+  api_->SetVariable("debug_file", "/dev/null");
+  api_->SetPageSegMode(tesseract::PSM_AUTO);
+  loaded_ = true;
+  return {};
+}
+
+std::vector<std::string> Recognizer::supported_languages() {
+  if (!load()) return kFallbackLanguages;
+  std::vector<std::string> loaded;
+  api_->GetLoadedLanguagesAsVector(&loaded);
+  std::vector<std::string> ids;
+  for (const auto& row : kLanguages) {
+    if (std::find(loaded.begin(), loaded.end(), row.model) != loaded.end()) ids.emplace_back(row.identifier);
+  }
+  return ids;
+}
+
+std::expected<Recognition, SidecarError> Recognizer::recognize(const ImageView& image, int dpi) {
+  if (auto ok = load(); !ok) return std::unexpected(ok.error());
+  api_->SetImage(image.data, image.width, image.height, image.channels, image.stride);
+  if (dpi > 0) api_->SetSourceResolution(dpi);
+  struct ClearAfter {
+    tesseract::TessBaseAPI* api;
+    ~ClearAfter() { api->Clear(); }  // drops the engine's copy of the page
+  } clear{api_.get()};
+  if (api_->Recognize(nullptr) != 0) {
+    return std::unexpected(SidecarError::vision_failed("the text could not be recognised"));
+  }
+
+  const double w = image.width;
+  const double h = image.height;
+  std::vector<Line> lines;
+  std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
+  if (it && !it->Empty(tesseract::RIL_WORD)) {
+    float confidence = 0;
+    do {
+      if (it->Empty(tesseract::RIL_WORD)) continue;
+      if (lines.empty() || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+        PixelBox b;
+        it->BoundingBox(tesseract::RIL_TEXTLINE, &b.left, &b.top, &b.right, &b.bottom);
+        const RawWordBox box = normalised(b, w, h);
+        lines.push_back(Line{{box.x, box.y}, {}, {}});
+        confidence = it->Confidence(tesseract::RIL_TEXTLINE) / 100.0f;
+      }
+      const std::string word = take_text(it->GetUTF8Text(tesseract::RIL_WORD));
+      PixelBox b;
+      it->BoundingBox(tesseract::RIL_WORD, &b.left, &b.top, &b.right, &b.bottom);
+      Line& line = lines.back();
+      for (const auto piece : split_words(word)) {
+        RawWordBox box = normalised(b, w, h);
+        box.text = std::string(piece);
+        box.confidence = confidence;
+        if (!line.text.empty()) line.text += ' ';
+        line.text += piece;
+        line.words.push_back(std::move(box));
+      }
+    } while (it->Next(tesseract::RIL_WORD));
+  }
+  std::erase_if(lines, [](const Line& l) { return l.words.empty(); });
+  merge_sort(lines, [](const Line& a, const Line& b) { return comes_before(a.order, b.order); });
+
+  Recognition result;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    Line& l = lines[i];
+    if (i > 0) result.text += '\n';
+    result.text += l.text;
+    for (auto& word : l.words) result.words.push_back(std::move(word));
+  }
+  return result;
+}
+
+}  // namespace quorvel_ocr

@@ -1,0 +1,94 @@
+#include "run.hpp"
+
+#include "bitmap.hpp"
+#include "command_line.hpp"
+#include "modes.hpp"
+#include "output.hpp"
+#include "recognizer.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace quorvel_ocr {
+namespace {
+
+// The whole input, held once; zeroed before it is released.
+class Input {
+ public:
+  Input() = default;
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+  ~Input() { Bitmap::wipe(bytes_); }
+
+  // Reads `fd` to its end; false with errno set on a read error.
+  bool read_all(int fd) {
+    for (;;) {
+      if (bytes_.size() == bytes_.capacity()) grow(std::max<std::size_t>(bytes_.capacity() * 2, 64 * 1024));
+      const std::size_t used = bytes_.size();
+      bytes_.resize(bytes_.capacity());
+      const ssize_t n = ::read(fd, bytes_.data() + used, bytes_.size() - used);
+      if (n < 0) {
+        bytes_.resize(used);
+        if (errno == EINTR) continue;
+        return false;
+      }
+      bytes_.resize(used + static_cast<std::size_t>(n));
+      if (n == 0) return true;
+    }
+  }
+
+  [[nodiscard]] std::span<const std::uint8_t> bytes() const { return bytes_; }
+
+ private:
+  // Growing by hand so that the block we leave is zeroed first.
+  void grow(std::size_t capacity) {
+    std::vector<std::uint8_t> bigger;
+    bigger.reserve(capacity);
+    bigger.assign(bytes_.begin(), bytes_.end());
+    Bitmap::wipe(bytes_);
+    bytes_.swap(bigger);
+  }
+
+  std::vector<std::uint8_t> bytes_;
+};
+
+SidecarError read_error(int err) {
+  // The platform's description; the path stays out of the message.
+  return SidecarError{std::string("The input file could not be read: ") + std::strerror(err)};
+}
+
+}  // namespace
+
+std::expected<std::string, SidecarError> run(std::span<const std::string_view> args) {
+  auto settings = parse_command_line(args);
+  if (!settings) return std::unexpected(settings.error());
+
+  Recognizer recognizer;
+  if (settings->list_languages) return encode_languages(recognizer.supported_languages());
+
+  Input input;
+  if (settings->stdin_input) {
+    if (!input.read_all(STDIN_FILENO)) return std::unexpected(read_error(errno));
+  } else if (!settings->path.empty()) {
+    const int fd = ::open(settings->path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(read_error(errno));
+    const bool ok = input.read_all(fd);
+    const int err = errno;
+    ::close(fd);
+    if (!ok) return std::unexpected(read_error(err));
+  } else {
+    return std::unexpected(SidecarError::invalid_args());
+  }
+
+  auto output = settings->image
+                    ? run_image_mode(input.bytes(), recognizer)
+                    : run_pdf_mode(input.bytes(), settings->threshold, settings->force_ocr, recognizer);
+  if (!output) return std::unexpected(output.error());
+  return encode_output(*output);
+}
+
+}  // namespace quorvel_ocr

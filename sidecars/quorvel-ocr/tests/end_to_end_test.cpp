@@ -1,0 +1,57 @@
+// The desktop program's OCR client driving the real sidecar.
+#include "fixtures.hpp"
+
+#include "quorvel/ocr/sidecar_provider.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace quorvel_ocr::testing {
+namespace {
+
+using quorvel::ocr::SidecarOcrProvider;
+using quorvel::ocr::SidecarSettings;
+
+std::span<const std::uint8_t> as_bytes(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+TEST(SidecarEndToEnd, ClientReadsRecognisedImageAndLanguages) {
+  const SidecarOcrProvider provider(SidecarSettings{{QUORVEL_OCR_SIDECAR}, std::chrono::minutes(2)});
+
+  const std::string png = make_image(ImageFormat::Png, {"Invoice for Anna Janssens", "", "", "Total due today"}, 1240, 1754);
+  const auto doc = provider.ocr_image_bytes(as_bytes(png));
+  ASSERT_TRUE(doc) << doc.error().display_text();
+  ASSERT_EQ(doc->pages.size(), 1u);
+  EXPECT_EQ(doc->page_count, 1u);
+  EXPECT_TRUE(doc->ocr_used);
+  const auto& page = doc->pages[0];
+  EXPECT_EQ(page.width_pt, 1240.0f);
+  EXPECT_EQ(page.height_pt, 1754.0f);
+  const auto anna = std::find_if(page.words.begin(), page.words.end(), [](const auto& w) { return w.text == "Anna"; });
+  const auto total = std::find_if(page.words.begin(), page.words.end(), [](const auto& w) { return w.text == "Total"; });
+  ASSERT_NE(anna, page.words.end()) << page.text;
+  ASSERT_NE(total, page.words.end()) << page.text;
+  // Top-left origin now: the first line is near the top, the later one below it.
+  EXPECT_LT(anna->bbox.y, 0.15f);
+  EXPECT_GT(total->bbox.y, anna->bbox.y + anna->bbox.height);
+  for (const auto& w : page.words) {
+    ASSERT_TRUE(w.confidence);
+    EXPECT_GT(*w.confidence, 0.0f);
+    EXPECT_LE(w.bbox.x + w.bbox.width, 1.0f);
+    EXPECT_LE(w.bbox.y + w.bbox.height, 1.0f);
+  }
+
+  const auto bad = provider.ocr_image_bytes(as_bytes("not an image"));
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().display_text(), "OCR execution failed: Failed to decode image");
+
+  const auto languages = provider.list_available_ocr_languages();
+  ASSERT_TRUE(languages) << languages.error().display_text();
+  ASSERT_EQ(languages->size(), 4u);
+  for (const auto& l : *languages) EXPECT_TRUE(l.available) << l.code;
+}
+
+}  // namespace
+}  // namespace quorvel_ocr::testing

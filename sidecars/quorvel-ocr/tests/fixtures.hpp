@@ -1,0 +1,24 @@
+// Documents made at test time with Cairo: pages of known text as PDF (with
+// or without a text layer) and as PNG, JPEG and TIFF images.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorvel_ocr::testing {
+
+struct PageSpec {
+  std::vector<std::string> lines;
+  bool text_layer = true;  // false: the page is a picture of its text
+  double width_pt = 612;
+  double height_pt = 792;
+};
+
+std::string make_pdf(const std::vector<PageSpec>& pages);
+
+enum class ImageFormat { Png, Jpeg, Tiff };
+// An image of `width` × `height` pixels with the lines drawn in black.
+std::string make_image(ImageFormat format, const std::vector<std::string>& lines, int width, int height);
+
+}  // namespace quorvel_ocr::testing

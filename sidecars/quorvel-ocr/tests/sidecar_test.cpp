@@ -1,0 +1,320 @@
+// The sidecar program itself, on documents drawn at test time.
+#include "fixtures.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace quorvel_ocr::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+struct SidecarRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string t = (fs::temp_directory_path() / "quorvel-ocr-sidecar-XXXXXX").string();
+    path_ = ::mkdtemp(t.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  [[nodiscard]] fs::path file(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ / name, std::ios::binary) << bytes;
+    return path_ / name;
+  }
+  [[nodiscard]] const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// Runs the sidecar with `input` on its standard input. With `hold_stdin`
+// the input pipe stays open until the program has exited.
+SidecarRun run_sidecar(const std::vector<std::string>& args, const std::string& input = "", bool hold_stdin = false) {
+  TempDir dir;
+  const fs::path in_file = dir.file("stdin", input), out_file = dir.path() / "out", err_file = dir.path() / "err";
+  int hold[2] = {-1, -1};
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  if (hold_stdin) {
+    EXPECT_EQ(::pipe2(hold, O_CLOEXEC), 0);
+    posix_spawn_file_actions_adddup2(&fa, hold[0], 0);
+  } else {
+    posix_spawn_file_actions_addopen(&fa, 0, in_file.c_str(), O_RDONLY, 0);
+  }
+  posix_spawn_file_actions_addopen(&fa, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> all{QUORVEL_OCR_SIDECAR};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  SidecarRun run;
+  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
+    ::waitpid(pid, &run.status, 0);
+  }
+  posix_spawn_file_actions_destroy(&fa);
+  if (hold_stdin) {
+    ::close(hold[0]);
+    ::close(hold[1]);
+  }
+  run.out = slurp(out_file);
+  run.err = slurp(err_file);
+  return run;
+}
+
+int exit_code(const SidecarRun& r) { return WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1; }
+
+const std::string kUsage =
+    "Usage: quorvel-ocr [--stdin | <path>] [--image] [--force-ocr] [--list-languages]\n";
+
+const std::vector<std::string> kTrilingual{
+    "Le patient habite Bruxelles depuis 2019.",
+    "De patient woont in Gent sinds maandag.",
+    "The patient lives in Brussels with Anna.",
+};
+
+// Every word inside the image, the line's confidence on each of its words.
+void expect_sound_words(const Json& page) {
+  ASSERT_TRUE(page.contains("words"));
+  ASSERT_FALSE(page["words"].empty());
+  for (const auto& w : page["words"]) {
+    const double x = w["x"], y = w["y"], width = w["width"], height = w["height"];
+    EXPECT_GE(x, 0.0);
+    EXPECT_GE(y, 0.0);
+    EXPECT_GT(width, 0.0);
+    EXPECT_GT(height, 0.0);
+    EXPECT_LE(x + width, 1.0);
+    EXPECT_LE(y + height, 1.0);
+    const double c = w["confidence"];
+    EXPECT_GT(c, 0.0);
+    EXPECT_LE(c, 1.0);
+    EXPECT_EQ(w["text"].get<std::string>().find_first_of(" \t\n"), std::string::npos);
+  }
+}
+
+bool has_word(const Json& page, const std::string& text) {
+  return std::any_of(page["words"].begin(), page["words"].end(),
+                     [&](const Json& w) { return w["text"] == text; });
+}
+
+TEST(SidecarCommandLine, UsageAndFailureMessages) {
+  const TempDir dir;
+  std::string png = make_image(ImageFormat::Png, {"x"}, 64, 64);
+  const std::string jpeg = make_image(ImageFormat::Jpeg, {"x"}, 64, 64);
+  const std::string tiff = make_image(ImageFormat::Tiff, {"x"}, 64, 64);
+  const std::string pdf = make_pdf({{{"x"}}});
+  // A PNG header that declares 100000 x 100000 pixels.
+  std::string huge_png = png.substr(0, 33);
+  for (int i : {16, 20}) {
+    huge_png[i] = 0; huge_png[i + 1] = 0x01; huge_png[i + 2] = static_cast<char>(0x86); huge_png[i + 3] = static_cast<char>(0xA0);
+  }
+  const fs::path not_a_pdf = dir.file("notes.txt", "just some notes");
+  const fs::path absurd = dir.file("absurd.pdf", make_pdf({{{"x"}, true, 14400, 14400}}));
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string want;
+  };
+  const std::vector<Case> cases{
+      {"no arguments", {}, "", kUsage},
+      {"only a flag", {"--force-ocr"}, "", kUsage},
+      {"threshold without input", {"--ocr-threshold", "5"}, "", kUsage},
+      {"text as an image", {"--image", "--stdin"}, "hello there", "Failed to decode image\n"},
+      {"empty PDF input", {"--stdin"}, "", "Failed to parse PDF document\n"},
+      {"text as a PDF", {not_a_pdf.string()}, "", "Failed to parse PDF document\n"},
+      {"truncated PDF", {"--stdin"}, pdf.substr(0, 40), "Failed to parse PDF document\n"},
+      {"page too large to render", {absurd.string(), "--force-ocr"}, "", "Failed to parse PDF document\n"},
+      {"missing file", {(dir.path() / "missing.pdf").string()}, "",
+       "The input file could not be read: No such file or directory\n"},
+      {"folder as input", {dir.path().string()}, "", "The input file could not be read: Is a directory\n"},
+      {"truncated PNG", {"--image", "--stdin"}, png.substr(0, png.size() / 2), "Failed to decode image\n"},
+      {"PNG declaring a huge size", {"--image", "--stdin"}, huge_png, "Failed to decode image\n"},
+      {"truncated JPEG", {"--image", "--stdin"}, jpeg.substr(0, jpeg.size() / 2), "Failed to decode image\n"},
+      {"truncated TIFF", {"--image", "--stdin"}, tiff.substr(0, 12), "Failed to decode image\n"},
+  };
+  for (const auto& c : cases) {
+    const SidecarRun r = run_sidecar(c.args, c.input);
+    EXPECT_EQ(exit_code(r), 1) << c.name;
+    EXPECT_EQ(r.err, c.want) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+  }
+}
+
+TEST(SidecarCommandLine, LanguageListIgnoresInputAndDoesNotWaitForIt) {
+  const SidecarRun r = run_sidecar({"--list-languages", "--stdin", "--image"}, "", /*hold_stdin=*/true);
+  EXPECT_EQ(exit_code(r), 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, R"(["en-US","fr-FR","fr-BE","nl-NL","nl-BE","de-DE"])");
+}
+
+TEST(SidecarImageMode, RecognisesPngJpegAndTiff) {
+  for (const auto format : {ImageFormat::Png, ImageFormat::Jpeg, ImageFormat::Tiff}) {
+    const SidecarRun r = run_sidecar({"--image", "--stdin"}, make_image(format, kTrilingual, 1240, 1754));
+    ASSERT_EQ(exit_code(r), 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.find('\n'), std::string::npos);  // compact, one line
+    const Json doc = Json::parse(r.out);
+    EXPECT_EQ(doc["pageCount"], 1);
+    EXPECT_EQ(doc["ocrUsed"], true);
+    ASSERT_EQ(doc["pages"].size(), 1u);
+    const Json& page = doc["pages"][0];
+    EXPECT_EQ(page["page"], 1);
+    EXPECT_EQ(page["mode"], "vision-ocr");
+    EXPECT_EQ(page["widthPt"], 1240.0);
+    EXPECT_EQ(page["heightPt"], 1754.0);
+    EXPECT_EQ(doc["combinedText"], page["text"]);
+    const std::string text = page["text"];
+    // Three lines, top to bottom.
+    const auto fr = text.find("Bruxelles"), nl = text.find("Gent"), en = text.find("Brussels");
+    ASSERT_NE(fr, std::string::npos) << text;
+    ASSERT_NE(nl, std::string::npos) << text;
+    ASSERT_NE(en, std::string::npos) << text;
+    EXPECT_LT(fr, nl);
+    EXPECT_LT(nl, en);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+    expect_sound_words(page);
+    EXPECT_TRUE(has_word(page, "Anna."));  // punctuation stays with its word
+
+    // The first line sits near the top: with a bottom-left origin its y is high.
+    const Json& first = page["words"][0];
+    EXPECT_EQ(first["text"], "Le");
+    EXPECT_GT(first["y"].get<double>(), 0.8);
+    // All words of a line share its confidence.
+    std::size_t i = 1;
+    while (page["words"][i]["text"] != "De") {
+      EXPECT_EQ(page["words"][i]["confidence"], first["confidence"]);
+      ++i;
+    }
+  }
+}
+
+TEST(SidecarImageMode, WordsAreRunsOfNonBlankCharacters) {
+  const SidecarRun r = run_sidecar({"--image", "--stdin"}, make_image(ImageFormat::Png, {"Dossier:  48213 Janssens"}, 1240, 1754));
+  ASSERT_EQ(exit_code(r), 0) << r.err;
+  const Json page = Json::parse(r.out)["pages"][0];
+  ASSERT_EQ(page["words"].size(), 3u) << page;
+  EXPECT_EQ(page["words"][0]["text"], "Dossier:");
+  EXPECT_EQ(page["words"][1]["text"], "48213");
+  EXPECT_EQ(page["words"][2]["text"], "Janssens");
+  EXPECT_EQ(page["words"][0]["confidence"], page["words"][2]["confidence"]);
+  EXPECT_EQ(page["text"], "Dossier: 48213 Janssens");
+}
+
+TEST(SidecarImageMode, BlankImageGivesAnEmptyPage) {
+  const SidecarRun r = run_sidecar({"--image", "--stdin"}, make_image(ImageFormat::Png, {}, 300, 200));
+  ASSERT_EQ(exit_code(r), 0) << r.err;
+  const Json page = Json::parse(r.out)["pages"][0];
+  EXPECT_EQ(page["text"], "");
+  EXPECT_TRUE(page["words"].empty());
+  EXPECT_EQ(page["mode"], "vision-ocr");
+}
+
+// Page 1: 30 visible characters of text layer; page 2: a picture of text;
+// page 3: 29 visible characters, spread with blanks.
+std::string three_page_pdf() {
+  return make_pdf({
+      {{"ABCDEFGHIJ KLMNOPQRST", "UVWXYZABCD"}, true},
+      {kTrilingual, false},
+      {{"ABCDEFGHIJ  KLMNOPQRST", "UVWXYZABC"}, true},
+  });
+}
+
+TEST(SidecarPdfMode, ThresholdDecidesWhichPagesAreRecognised) {
+  const TempDir dir;
+  const fs::path file = dir.file("three.pdf", three_page_pdf());
+  const SidecarRun r = run_sidecar({file.string(), "--ocr-threshold"});  // trailing flag: default 30
+  ASSERT_EQ(exit_code(r), 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const Json doc = Json::parse(r.out);
+  EXPECT_EQ(doc["pageCount"], 3);
+  EXPECT_EQ(doc["ocrUsed"], true);
+  ASSERT_EQ(doc["pages"].size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(doc["pages"][i]["page"], i + 1);
+    EXPECT_EQ(doc["pages"][i]["widthPt"], 612.0);
+    EXPECT_EQ(doc["pages"][i]["heightPt"], 792.0);
+  }
+  const Json& digital = doc["pages"][0];
+  EXPECT_EQ(digital["mode"], "digital");
+  EXPECT_EQ(digital["text"], "ABCDEFGHIJ KLMNOPQRST\nUVWXYZABCD");
+  EXPECT_TRUE(digital["words"].empty());
+
+  const Json& scan = doc["pages"][1];
+  EXPECT_EQ(scan["mode"], "vision-ocr");
+  EXPECT_NE(scan["text"].get<std::string>().find("Brussels"), std::string::npos);
+  expect_sound_words(scan);
+
+  const Json& short_page = doc["pages"][2];
+  EXPECT_EQ(short_page["mode"], "vision-ocr");
+  EXPECT_FALSE(short_page["words"].empty());
+
+  const std::string combined = doc["combinedText"];
+  EXPECT_EQ(std::count(combined.begin(), combined.end(), '\f'), 2);
+  EXPECT_EQ(combined, digital["text"].get<std::string>() + "\f" + scan["text"].get<std::string>() + "\f" +
+                          short_page["text"].get<std::string>());
+}
+
+TEST(SidecarPdfMode, ForceAndNegativeThreshold) {
+  const std::string pdf = three_page_pdf();
+  // Only the text-layer pages: rendering them is what is checked here.
+  const std::string text_only = make_pdf({{{"ABCDEFGHIJ KLMNOPQRST", "UVWXYZABCD and more"}, true}});
+  const SidecarRun forced = run_sidecar({"--force-ocr", "--stdin"}, text_only);
+  ASSERT_EQ(exit_code(forced), 0) << forced.err;
+  const Json f = Json::parse(forced.out);
+  EXPECT_EQ(f["ocrUsed"], true);
+  EXPECT_EQ(f["pages"][0]["mode"], "vision-ocr");
+  expect_sound_words(f["pages"][0]);
+
+  // With -5 no page is short of text, so nothing is recognised, not even the scan.
+  const SidecarRun none = run_sidecar({"--stdin", "--ocr-threshold", "-5"}, pdf);
+  ASSERT_EQ(exit_code(none), 0) << none.err;
+  const Json n = Json::parse(none.out);
+  EXPECT_EQ(n["ocrUsed"], false);
+  for (const auto& page : n["pages"]) {
+    EXPECT_EQ(page["mode"], "digital");
+    EXPECT_TRUE(page["words"].empty());
+  }
+  EXPECT_EQ(n["pages"][1]["text"], "");
+}
+
+TEST(SidecarPdfMode, StandardInputWinsOverAPath) {
+  const TempDir dir;
+  const fs::path other = dir.file("other.pdf", "not a pdf at all");
+  const SidecarRun r = run_sidecar({other.string(), "--stdin"}, make_pdf({{{"Standard input page with plenty of text on it"}}}));
+  ASSERT_EQ(exit_code(r), 0) << r.err;
+  EXPECT_EQ(Json::parse(r.out)["pages"][0]["text"], "Standard input page with plenty of text on it");
+}
+
+}  // namespace
+}  // namespace quorvel_ocr::testing

@@ -1,0 +1,137 @@
+// The sidecar's pure rules: command line, reading order, character counting
+// and rendering sizes.
+#include "command_line.hpp"
+#include "line_order.hpp"
+#include "native_text.hpp"
+#include "rasterize.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include <string>
+#include <vector>
+
+namespace quorvel_ocr {
+namespace {
+
+std::expected<Settings, SidecarError> parse(std::vector<std::string_view> args) {
+  return parse_command_line(args);
+}
+
+TEST(CommandLine, FlagsPathAndThreshold) {
+  struct Case {
+    std::vector<std::string_view> args;
+    bool stdin_input, image, force, list;
+    std::string path;
+    std::int64_t threshold;
+  };
+  const std::vector<Case> cases{
+      {{"doc.pdf"}, false, false, false, false, "doc.pdf", 30},
+      {{"--stdin", "--image", "--image"}, true, true, false, false, "", 30},
+      {{"a.pdf", "--force-ocr", "b.pdf"}, false, false, true, false, "b.pdf", 30},
+      {{"a.pdf", "--ocr-threshold"}, false, false, false, false, "a.pdf", 30},
+      {{"--ocr-threshold", "-5", "a.pdf"}, false, false, false, false, "a.pdf", -5},
+      {{"--ocr-threshold", "+12", "a.pdf"}, false, false, false, false, "a.pdf", 12},
+      {{"--ocr-threshold", "12x", "a.pdf"}, false, false, false, false, "a.pdf", 30},
+      {{"--ocr-threshold", "1.5"}, false, false, false, false, "", 30},
+      {{"--ocr-threshold", "99999999999999999999"}, false, false, false, false, "", 30},
+      {{"--ocr-threshold", "-9223372036854775808"}, false, false, false, false, "", INT64_MIN},
+      {{"--ocr-threshold", "7", "--ocr-threshold", "x"}, false, false, false, false, "", 7},
+      {{"--ocr-threshold", "--stdin"}, false, false, false, false, "", 30},  // consumed as a value
+      {{"--list-languages", "--STDIN"}, false, false, false, true, "--STDIN", 30},
+  };
+  for (const auto& c : cases) {
+    const auto s = parse(c.args);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->stdin_input, c.stdin_input) << c.args.front();
+    EXPECT_EQ(s->image, c.image) << c.args.front();
+    EXPECT_EQ(s->force_ocr, c.force) << c.args.front();
+    EXPECT_EQ(s->list_languages, c.list) << c.args.front();
+    EXPECT_EQ(s->path, c.path) << c.args.front();
+    EXPECT_EQ(s->threshold, c.threshold) << c.args.front() << " " << c.args.back();
+  }
+  EXPECT_EQ(parse({}).error().message, kUsage);
+}
+
+struct Named {
+  LineBox box;
+  char name;
+};
+
+std::string order_of(std::vector<Named> lines) {
+  merge_sort(lines, [](const Named& a, const Named& b) { return comes_before(a.box, b.box); });
+  std::string s;
+  for (const auto& l : lines) s += l.name;
+  return s;
+}
+
+TEST(LineOrder, RowsTopDownThenLeftToRight) {
+  // y grows upwards: a larger bottom edge is higher on the page.
+  EXPECT_EQ(order_of({{{0.6, 0.50}, 'R'}, {{0.1, 0.51}, 'L'}}), "LR");  // 0.01 apart: one row
+  EXPECT_EQ(order_of({{{0.1, 0.50}, 'B'}, {{0.6, 0.52}, 'T'}}), "TB");  // 0.02 apart: higher first
+  EXPECT_EQ(order_of({{{0.1, 0.2}, 'c'}, {{0.1, 0.9}, 'a'}, {{0.5, 0.9}, 'b'}, {{0.1, 0.1}, 'd'}}), "abcd");
+  // Equal boxes keep their input order.
+  EXPECT_EQ(order_of({{{0.3, 0.5}, '1'}, {{0.3, 0.5}, '2'}, {{0.3, 0.5}, '3'}}), "123");
+}
+
+TEST(LineOrder, ChainsWithinTheToleranceAreSortedDeterministically) {
+  // a~b and b~c but a is a full row above c: no strict weak order exists.
+  std::vector<Named> lines;
+  for (int i = 0; i < 40; ++i) lines.push_back({{(i * 7 % 40) / 40.0, 0.5 + 0.01 * (i % 5)}, static_cast<char>('0' + i)});
+  const std::string first = order_of(lines);
+  EXPECT_EQ(first.size(), lines.size());
+  EXPECT_EQ(order_of(lines), first);
+}
+
+TEST(NativeText, TrimsAndCountsVisibleCharacters) {
+  struct Case {
+    std::string text;
+    std::string trimmed;
+    std::int64_t count;
+  };
+  const std::vector<Case> cases{
+      {" \n a b\nc \t\n", "a b\nc", 3},
+      {"\u00a0\u3000x\u2028", "x", 1},
+      {"e\u0301t\u00e9", "e\u0301t\u00e9", 3},           // e + combining accent is one character
+      {"\U0001F469\u200D\U0001F4BB!", "\U0001F469\u200D\U0001F4BB!", 2},  // one emoji sequence
+      {"\r\n", "", 0},
+      {"", "", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(trim_white_space(c.text), c.trimmed) << c.text;
+    EXPECT_EQ(count_visible_characters(trim_white_space(c.text)), c.count) << c.text;
+  }
+  EXPECT_EQ(count_visible_characters(std::string(29, 'x')), 29);
+}
+
+TEST(RenderedSize, ScalesPointsToPixelsAt200Dpi) {
+  struct Case {
+    double w, h;
+    int pw, ph;
+  };
+  const std::vector<Case> cases{
+      {612, 792, 1700, 2200},
+      {595.28, 841.89, 1654, 2339},
+      {0.1, 0, 1, 1},  // at least one pixel
+  };
+  for (const auto& c : cases) {
+    const auto size = rendered_size(c.w, c.h, 200);
+    ASSERT_TRUE(size) << c.w;
+    EXPECT_EQ(size->width, c.pw) << c.w;
+    EXPECT_EQ(size->height, c.ph) << c.w;
+  }
+  // Halves round away from zero.
+  const auto halves = rendered_size(2.5, 1.5, 72);
+  ASSERT_TRUE(halves);
+  EXPECT_EQ(halves->width, 3);
+  EXPECT_EQ(halves->height, 2);
+  for (const auto& [w, h] : std::vector<std::pair<double, double>>{
+           {1e300, 792}, {612, std::numeric_limits<double>::infinity()}, {std::nan(""), 1}, {14400, 14400}, {3000, 3000}}) {
+    EXPECT_FALSE(rendered_size(w, h, 200)) << w << " x " << h;
+  }
+}
+
+}  // namespace
+}  // namespace quorvel_ocr
