@@ -30,16 +30,25 @@ std::span<const std::uint8_t> as_bytes(std::string_view s) {
 
 // A folder holding one fake "quorvel-ocr" whose body is a shell script. The
 // script finds its folder as $D, where it may leave "args" and "stdin".
+// Like the real sidecar it reads all its input before anything else, unless
+// told not to: a child that exits unread is a write failure.
+struct FakeOptions {
+  bool reads_input = true;
+  bool executable = true;
+};
+
 class FakeSidecar {
  public:
-  explicit FakeSidecar(const std::string& body, bool executable = true) {
+  explicit FakeSidecar(const std::string& body, FakeOptions options = {}) {
     std::string tmpl = (fs::temp_directory_path() / "quorvel-ocr-test-XXXXXX").string();
     dir_ = ::mkdtemp(tmpl.data());
     {
       std::ofstream out(path(), std::ios::binary);
-      out << "#!/bin/sh\nD=$(dirname \"$0\")\n" << body << "\n";
+      out << "#!/bin/sh\nD=$(dirname \"$0\")\n";
+      if (options.reads_input) out << "[ -p /dev/stdin ] && cat > \"$D/stdin\"\n";
+      out << body << "\n";
     }
-    fs::permissions(path(), executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(path(), options.executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
   }
   ~FakeSidecar() {
     std::error_code ec;
@@ -85,7 +94,7 @@ TEST(SidecarProvider, FirstExistingCandidateIsUsedEvenIfALaterOneWorks) {
 }
 
 TEST(SidecarProvider, PassesTheFlagsOfEachOperationAndFeedsTheDocument) {
-  const FakeSidecar fake("printf '%s\\n' \"$@\" > \"$D/args\"; cat > \"$D/stdin\"; " + printing(kOnePage));
+  const FakeSidecar fake("printf '%s\\n' \"$@\" > \"$D/args\"; " + printing(kOnePage));
   const auto provider = fake.provider();
   const std::string doc = std::string("%PDF-1.7\0binary\xff", 16);
 
@@ -105,7 +114,7 @@ TEST(SidecarProvider, PassesTheFlagsOfEachOperationAndFeedsTheDocument) {
 }
 
 TEST(SidecarProvider, LanguageListReadsNoInputFromUs) {
-  const FakeSidecar fake("printf '%s\\n' \"$@\" > \"$D/args\"; printf '[\"en-US\"]'");
+  const FakeSidecar fake("printf '%s\\n' \"$@\" > \"$D/args\"; printf '[\"en-US\"]'", {.reads_input = false});
   ASSERT_TRUE(fake.provider().list_available_ocr_languages());
   EXPECT_EQ(fake.args(), "--list-languages\n");
 }
@@ -146,14 +155,14 @@ TEST(SidecarProvider, StandardErrorIsIgnoredOnSuccess) {
 }
 
 TEST(SidecarProvider, ANonExecutableSidecarFailsToSpawn) {
-  const FakeSidecar fake(printing(kOnePage), /*executable=*/false);
+  const FakeSidecar fake(printing(kOnePage), {.executable = false});
   const auto result = fake.provider().ocr_image_bytes(as_bytes("img"));
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().display_text(), "OCR execution failed: failed to spawn quorvel-ocr: Permission denied");
 }
 
 TEST(SidecarProvider, AChildThatStopsReadingGivesAWriteErrorNotASignal) {
-  const FakeSidecar fake("exec 0<&-; exit 0");
+  const FakeSidecar fake("exec 0<&-; exit 0", {.reads_input = false});
   const std::string big(8 << 20, 'x');
   const auto result = fake.provider().ocr_pdf_bytes(as_bytes(big), false);
   ASSERT_FALSE(result);
@@ -163,7 +172,8 @@ TEST(SidecarProvider, AChildThatStopsReadingGivesAWriteErrorNotASignal) {
 TEST(SidecarProvider, FullOutputPipesDoNotDeadlockWhileInputIsWritten) {
   // The fake fills both output pipes before it reads a byte, then echoes its input.
   const FakeSidecar fake("head -c 300000 /dev/zero >&2; head -c 300000 /dev/zero | tr '\\0' ' '; "
-                         "cat > \"$D/stdin\"; " + printing(kOnePage));
+                         "cat > \"$D/stdin\"; " + printing(kOnePage),
+                         {.reads_input = false});
   const std::string big(4 << 20, 'y');
   const auto doc = fake.provider(60s).ocr_pdf_bytes(as_bytes(big), false);
   ASSERT_TRUE(doc) << doc.error().display_text();  // leading blanks are JSON whitespace
@@ -176,7 +186,7 @@ TEST(SidecarProvider, AJobPastItsTimeLimitIsKilled) {
       {"streams closed, not exited", "exec >&- 2>&- 0<&-; exec sleep 30"},
   };
   for (const auto& [name, script] : cases) {
-    const FakeSidecar fake(script);
+    const FakeSidecar fake(script, {.reads_input = false});
     const auto start = std::chrono::steady_clock::now();
     const auto result = fake.provider(300ms).ocr_image_bytes(as_bytes("img"));
     ASSERT_FALSE(result) << name;
@@ -284,7 +294,7 @@ TEST(SidecarProvider, LanguagesAreTheFourRowsWithAvailabilityByPrefix) {
       {R"(["nl"])", {false, false, true, false}},
   };
   for (const auto& [json, want] : cases) {
-    const FakeSidecar fake(printing(json));
+    const FakeSidecar fake(printing(json), {.reads_input = false});
     const auto list = fake.provider().list_available_ocr_languages();
     ASSERT_TRUE(list) << json;
     const std::vector<OcrLanguageStatus> expected{
@@ -301,7 +311,7 @@ TEST(SidecarProvider, LanguageErrorsAreReturnedNotTurnedIntoAList) {
       {"echo broken >&2; exit 1", OcrError::Kind::Execution},
   };
   for (const auto& [script, kind] : cases) {
-    const FakeSidecar fake(script);
+    const FakeSidecar fake(script, {.reads_input = false});
     const auto list = fake.provider().list_available_ocr_languages();
     ASSERT_FALSE(list) << script;
     EXPECT_EQ(list.error().kind, kind) << script;
