@@ -7,7 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include <unicode/uchar.h>
+
 #include "quorvel/base/panic.hpp"
+#include "quorvel/text/unicode.hpp"
+#include "quorvel/text/utf8.hpp"
 
 namespace quorvel::text {
 namespace {
@@ -92,6 +96,34 @@ INSTANTIATE_TEST_SUITE_P(
         // Empty matches: reported once, then one character is stepped over.
         DialectCase{"empty matches step by code point", R"(x*)", "éx", {"", "x"}},
         DialectCase{"empty match at the end", R"(a*)", "ab", {"a", ""}}));
+
+// The shorthands, in and outside classes, against the character data of
+// unicode.hpp, over planes 0 and 1. PCRE2 10.42 carries Unicode 14, so the
+// characters added in Unicode 15 (ICU 72 knows them) are left out.
+TEST(Regex, ShorthandsAgreeWithTheCharacterProperties) {
+  const Regex word = must_compile(R"(\w)"), word_in_class = must_compile(R"([\w])"), non_word = must_compile(R"(\W)"),
+              non_word_in_class = must_compile(R"([\W])"), digit = must_compile(R"(\d)"), space = must_compile(R"(\s)"),
+              non_space = must_compile(R"([\S])");
+  int mismatches = 0;
+  for (char32_t cp = 0; cp < 0x20000 && mismatches < 10; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    UVersionInfo age;
+    u_charAge(static_cast<UChar32>(cp), age);
+    if (age[0] >= 15) continue;
+    std::string text;
+    append_utf8(text, cp);
+    const Subject subject(text);
+    const bool w = is_word_char(cp);
+    const bool ok = *word.full_match(subject) == w && *word_in_class.full_match(subject) == w &&
+                    *non_word.full_match(subject) == !w && *non_word_in_class.full_match(subject) == !w &&
+                    *digit.full_match(subject) == is_decimal_digit(cp) && *space.full_match(subject) == is_white_space(cp) &&
+                    *non_space.full_match(subject) == !is_white_space(cp);
+    if (!ok) {
+      ++mismatches;
+      ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(cp);
+    }
+  }
+}
 
 TEST(Regex, MatchesOnBothSidesOfAnInvalidByte) {
   const std::string text = "Jan\xFFPiet\xC3 Marie";
