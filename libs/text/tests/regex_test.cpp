@@ -125,6 +125,27 @@ TEST(Regex, ShorthandsAgreeWithTheCharacterProperties) {
   }
 }
 
+TEST(Subject, ValidRunsAreTheMaximalStretchesBetweenInvalidBytes) {
+  struct Case {
+    std::string text;
+    std::vector<ByteRange> runs;
+  } cases[] = {
+      {"", {{0, 0}}},
+      {"plain ascii text, longer than a word", {{0, 36}}},
+      {"0123456\xFF" "89abcdef", {{0, 7}, {8, 16}}},  // at the end of an 8-byte block
+      {"01234567\xFF" "9abcdef", {{0, 8}, {9, 16}}},  // at the start of the next one
+      {"0123456789abcd\xC3\xA9", {{0, 16}}},          // a valid pair across a block edge
+      {"0123456789abcde\xC3", {{0, 15}}},             // cut at the very end
+      {"\xFF\xFE", {}},
+      {"\xE2\x82" "abc\xED\xA0\x80", {{2, 5}}},       // truncated sequence, then a surrogate
+  };
+  for (const Case& c : cases) {
+    const Subject subject(c.text);
+    EXPECT_EQ(subject.valid_runs(), c.runs) << c.text;
+    EXPECT_EQ(subject.valid_utf8(), c.runs.size() == 1 && c.runs[0] == (ByteRange{0, c.text.size()})) << c.text;
+  }
+}
+
 TEST(Regex, MatchesOnBothSidesOfAnInvalidByte) {
   const std::string text = "Jan\xFFPiet\xC3 Marie";
   Regex re = must_compile(R"(\b[A-Z]\w+\b)");
