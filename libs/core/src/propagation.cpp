@@ -11,7 +11,8 @@
 #include <map>
 #include <span>
 #include <optional>
-#include <set>
+#include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace quorvel::core::postprocess {
@@ -194,6 +195,167 @@ std::vector<PropagationForm> collect_forms(std::string_view text, const std::vec
   return forms;
 }
 
+// Case-insensitive search of a name form without compiling a pattern. ASCII
+// and Latin-1 letters have exactly one case partner in their own range,
+// except k, s, å, ÿ and ß whose further partners (KELVIN SIGN, LONG S,
+// ANGSTROM SIGN, Y WITH DIAERESIS, CAPITAL SHARP S) lie outside it. When a
+// text holds none of those outside partners of a form's letters, the form
+// matches a stretch exactly when both agree byte for byte once lowered by
+// the in-range pairs, which keeps lengths. Everything else (µ, letters
+// beyond Latin-1, or an outside partner present in the text) goes through
+// the pattern engine. Word boundaries are those of the pattern dialect.
+class PlainFormSearch {
+ public:
+  explicit PlainFormSearch(std::string_view text) : text_(text), lowered_(text) {
+    for (std::size_t i = 0; i < lowered_.size(); ++i) lower_at(lowered_, i);
+    long_s_ = text.find("\u017f") != std::string_view::npos;
+    kelvin_ = text.find("\u212a") != std::string_view::npos;
+    angstrom_ = text.find("\u212b") != std::string_view::npos;
+    capital_y_diaeresis_ = text.find("\u0178") != std::string_view::npos;
+    capital_sharp_s_ = text.find("\u1e9e") != std::string_view::npos;
+  }
+
+  bool handles(std::string_view form) const {
+    for (std::size_t i = 0; i < form.size();) {
+      const auto b = static_cast<unsigned char>(form[i]);
+      if (b < 0x80) {
+        const char c = static_cast<char>(b | 0x20);
+        if ((c == 'k' && kelvin_) || (c == 's' && long_s_)) return false;
+        ++i;
+        continue;
+      }
+      if (b != 0xC3 || i + 1 >= form.size()) return false;
+      const auto c = static_cast<unsigned char>(form[i + 1]);
+      if ((c == 0x85 || c == 0xA5) && angstrom_) return false;
+      if (c == 0xBF && capital_y_diaeresis_) return false;
+      if (c == 0x9F && capital_sharp_s_) return false;
+      i += 2;
+    }
+    return true;
+  }
+
+  using Occurrences = std::vector<std::pair<std::size_t, std::size_t>>;
+
+  // find_all of every form, in one walk over the text: a form that begins
+  // with a word character can only match where a word begins, and there the
+  // text's whole word must equal the form's first word. Forms are looked up
+  // by that first word.
+  std::vector<Occurrences> find_all_of(std::span<const std::string_view> forms) const {
+    std::vector<Occurrences> found(forms.size());
+    std::vector<std::string> needles(forms.size());
+    std::unordered_map<std::string, std::vector<std::size_t>> by_first_word;
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+      needles[i] = lowered(forms[i]);
+      const std::size_t first_end = word_run_end(forms[i], 0);
+      if (first_end == 0) {
+        found[i] = find_all(forms[i]);
+        continue;
+      }
+      by_first_word[needles[i].substr(0, first_end)].push_back(i);
+    }
+    if (by_first_word.empty()) return found;
+
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> hits(forms.size());
+    std::string word;
+    for (std::size_t p = 0; p < text_.size();) {
+      const std::size_t end = word_run_end(text_, p);
+      if (end == p) {
+        p += text::decode_utf8(text_, p).size;
+        continue;
+      }
+      word.assign(lowered_, p, end - p);
+      if (auto it = by_first_word.find(word); it != by_first_word.end()) {
+        for (std::size_t i : it->second) {
+          const std::string& needle = needles[i];
+          if (lowered_.compare(p, needle.size(), needle) != 0) continue;
+          const std::size_t stop = p + needle.size();
+          const bool word_last = is_word_at_end(forms[i]);
+          const bool after = stop < text_.size() && is_word_cp(text::decode_utf8(text_, stop).cp);
+          if (after != word_last) hits[i].emplace_back(p, stop);
+        }
+      }
+      p = end;
+    }
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+      std::size_t from = 0;
+      for (const auto& [s, e] : hits[i]) {
+        if (s < from) continue;
+        found[i].emplace_back(s, e);
+        from = e;
+      }
+    }
+    return found;
+  }
+
+  // Successive non-overlapping whole-word occurrences, left to right.
+  std::vector<std::pair<std::size_t, std::size_t>> find_all(std::string_view form) const {
+    const std::string needle = lowered(form);
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    if (needle.empty()) return out;
+    const bool word_first = is_word_cp(text::decode_utf8(form, 0).cp);
+    const bool word_last = is_word_at_end(form);
+    std::size_t from = 0;
+    while (true) {
+      const std::size_t at = lowered_.find(needle, from);
+      if (at == std::string::npos) break;
+      const std::size_t end = at + needle.size();
+      const bool before = at > 0 && is_word_cp(text::decode_utf8_before(text_, at).cp);
+      const bool after = end < text_.size() && is_word_cp(text::decode_utf8(text_, end).cp);
+      if (before != word_first && after != word_last && text::is_char_boundary(text_, at)) {
+        out.emplace_back(at, end);
+        from = end;
+      } else {
+        from = at + 1;
+      }
+    }
+    return out;
+  }
+
+ private:
+  static bool is_word_cp(char32_t cp) {
+    if (cp < 0x80) {
+      return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') || cp == '_';
+    }
+    return text::is_word_char(cp);
+  }
+  static bool is_word_at_end(std::string_view s) {
+    return !s.empty() && is_word_cp(text::decode_utf8_before(s, s.size()).cp);
+  }
+  // End of the run of word characters starting at `p` (p itself when none).
+  static std::size_t word_run_end(std::string_view s, std::size_t p) {
+    while (p < s.size()) {
+      const auto b = static_cast<unsigned char>(s[p]);
+      if (b < 0x80) {
+        if (!is_word_cp(b)) break;
+        ++p;
+        continue;
+      }
+      auto d = text::decode_utf8(s, p);
+      if (!is_word_cp(d.cp)) break;
+      p += d.size;
+    }
+    return p;
+  }
+  static std::string lowered(std::string_view s) {
+    std::string out(s);
+    for (std::size_t i = 0; i < out.size(); ++i) lower_at(out, i);
+    return out;
+  }
+  static void lower_at(std::string& s, std::size_t i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b >= 'A' && b <= 'Z') {
+      s[i] = static_cast<char>(b | 0x20);
+    } else if (b == 0xC3 && i + 1 < s.size()) {
+      const auto c = static_cast<unsigned char>(s[i + 1]);
+      if (c >= 0x80 && c <= 0x9E && c != 0x97) s[i + 1] = static_cast<char>(c + 0x20);
+    }
+  }
+
+  std::string_view text_;
+  std::string lowered_;
+  bool long_s_ = false, kelvin_ = false, angstrom_ = false, capital_y_diaeresis_ = false, capital_sharp_s_ = false;
+};
+
 }  // namespace
 
 std::vector<std::string> derive_name_variants(std::string_view name) {
@@ -232,16 +394,31 @@ Status<text::RegexError> propagate_named_entities(std::string_view text, std::ve
   spans.clear();
   if (!forms.empty()) {
     const Subject subject(text);
-    for (const PropagationForm& entry : forms) {
-      auto re = Regex::compile("(?i)\\b" + text::escape_literal(entry.form) + "\\b");
-      if (!re) continue;
-      auto matches = re->find_all(subject);
-      if (!matches) {
-        spans = index.take();
-        return std::unexpected(std::move(matches.error()));
+    const PlainFormSearch plain(text);
+    std::vector<std::string_view> plain_forms;
+    std::vector<std::size_t> plain_slot(forms.size(), SIZE_MAX);
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+      if (!plain.handles(forms[i].form)) continue;
+      plain_slot[i] = plain_forms.size();
+      plain_forms.push_back(forms[i].form);
+    }
+    auto plain_found = plain.find_all_of(plain_forms);
+    for (std::size_t f = 0; f < forms.size(); ++f) {
+      const PropagationForm& entry = forms[f];
+      std::vector<std::pair<std::size_t, std::size_t>> occurrences;
+      if (plain_slot[f] != SIZE_MAX) {
+        occurrences = std::move(plain_found[plain_slot[f]]);
+      } else {
+        auto re = Regex::compile("(?i)\\b" + text::escape_literal(entry.form) + "\\b");
+        if (!re) continue;
+        auto matches = re->find_all(subject);
+        if (!matches) {
+          spans = index.take();
+          return std::unexpected(std::move(matches.error()));
+        }
+        for (const text::Match& m : *matches) occurrences.emplace_back(m.start(), m.end());
       }
-      for (const text::Match& m : *matches) {
-        const std::uint64_t ms = m.start(), me = m.end();
+      for (const auto& [ms, me] : occurrences) {
         if (!index.accepts(ms, me)) continue;
         index.remove_inside(ms, me);
         DetectedSpan added;

@@ -237,3 +237,36 @@ TEST(Propagation, CaseVariantsOfOneFormBelongToTheFirstSeed) {
 
 }  // namespace
 }  // namespace quorvel::core
+
+namespace quorvel::core {
+namespace {
+
+using namespace testing;
+
+// Names of plain Latin letters are searched without the pattern engine, the
+// others with it: both must find the same whole-word, any-case occurrences.
+TEST(Propagation, AnyCaseWholeWordOccurrences) {
+  struct Case {
+    std::string seed;
+    std::string text;  // the seed is its first occurrence
+    std::vector<std::string> found;
+  };
+  const std::vector<Case> cases = {
+      {"H\u00e9l\u00e8ne Lef\u00e8vre",
+       "H\u00e9l\u00e8ne Lef\u00e8vre; H\u00c9L\u00c8NE LEF\u00c8VRE; h\u00e9l\u00e8ne lef\u00e8vre; "
+       "XH\u00e9l\u00e8ne Lef\u00e8vre; H\u00e9l\u00e8ne Lef\u00e8vres; Helene Lefevre.",
+       {"H\u00e9l\u00e8ne Lef\u00e8vre", "H\u00c9L\u00c8NE LEF\u00c8VRE", "h\u00e9l\u00e8ne lef\u00e8vre"}},
+      {"Koen Maes", "Koen Maes, KOEN MAES, koen maes_x, \u212aoen Mae\u017f.",
+       {"Koen Maes", "KOEN MAES", "\u212aoen Mae\u017f"}},
+      {"Dupont-Durand", "Dupont-Durand et dupont-durand, -Dupont-Durand- et Dupont-Durand2.",
+       {"Dupont-Durand", "dupont-durand", "Dupont-Durand"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<DetectedSpan> spans{seed(c.text, c.seed, EntityKind::PersonName)};
+    ASSERT_TRUE(postprocess::propagate_named_entities(c.text, spans));
+    EXPECT_EQ(covered(c.text, spans), c.found) << c.seed;
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::core

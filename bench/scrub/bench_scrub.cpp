@@ -1,0 +1,107 @@
+// Throughput of scrub_with_engine without a model, over the generated corpus:
+// every document scrubbed on its own with its pack resolved once (as the
+// application does), at 10 MB and at half that to show that the cost grows
+// linearly; and one long document made of many letters, where name
+// propagation searches every name over the whole text.
+#include "corpus.hpp"
+
+#include <quorvel/core/scrub.hpp>
+#include <quorvel/packs/packs.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+namespace {
+
+using quorvel::bench::CorpusDocument;
+
+const std::vector<CorpusDocument>& corpus() {
+  static const auto docs = quorvel::bench::generate_corpus(10u << 20);
+  return docs;
+}
+
+const quorvel::packs::MergedPackConfig& config_for(std::string_view pack) {
+  static const auto configs = [] {
+    const auto registry = quorvel::packs::PackRegistry::builtin();
+    std::map<std::string, quorvel::packs::MergedPackConfig, std::less<>> m;
+    m.emplace("medical", registry.resolve_merged("medical", "be-gp").value());
+    m.emplace("school", registry.resolve_merged("school").value());
+    m.emplace("legal", registry.resolve_merged("legal").value());
+    return m;
+  }();
+  return configs.find(pack)->second;
+}
+
+quorvel::core::ScrubOptions options_for(std::string_view pack) {
+  quorvel::core::ScrubOptions o;
+  o.pack = config_for(pack);
+  o.reference_date = {2026, 3, 14};
+  return o;
+}
+
+// Arg: the share of the corpus in percent.
+void BM_ScrubDocuments(benchmark::State& state) {
+  const auto& docs = corpus();
+  const std::size_t count = docs.size() * static_cast<std::size_t>(state.range(0)) / 100;
+  std::map<std::string_view, quorvel::core::ScrubOptions> options;
+  for (std::string_view p : {"medical", "school", "legal"}) options.emplace(p, options_for(p));
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < count; ++i) bytes += docs[i].text.size();
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < count; ++i) {
+      auto r = quorvel::core::scrub_with_engine(docs[i].text, options.at(docs[i].pack), nullptr);
+      if (!r) state.SkipWithError(r.error().message().c_str());
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(bytes) / 1e6 * static_cast<double>(state.iterations()),
+                                              benchmark::Counter::kIsRate);
+  state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_ScrubDocuments)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The rule-based pass alone over the same documents: the share of the
+// whole scrub that the detectors take.
+void BM_RulePassOfDocuments(benchmark::State& state) {
+  const auto& docs = corpus();
+  const std::size_t count = docs.size() * static_cast<std::size_t>(state.range(0)) / 100;
+  std::map<std::string_view, quorvel::core::ScrubOptions> options;
+  for (std::string_view p : {"medical", "school", "legal"}) options.emplace(p, options_for(p));
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < count; ++i) bytes += docs[i].text.size();
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < count; ++i) {
+      auto r = quorvel::core::pass1::run_pass1(docs[i].text, options.at(docs[i].pack));
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(bytes) / 1e6 * static_cast<double>(state.iterations()),
+                                              benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RulePassOfDocuments)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// Arg: kilobytes of letters joined into one text.
+void BM_ScrubOneLongDocument(benchmark::State& state) {
+  std::string text;
+  for (const auto& d : corpus()) {
+    if (text.size() >= static_cast<std::size_t>(state.range(0)) * 1024) break;
+    if (d.pack == "medical") text += d.text + "\f";
+  }
+  const auto options = options_for("medical");
+  for (auto _ : state) {
+    auto r = quorvel::core::scrub_with_engine(text, options, nullptr);
+    if (!r) state.SkipWithError(r.error().message().c_str());
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
+  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(text.size()) / 1e6 *
+                                                  static_cast<double>(state.iterations()),
+                                              benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ScrubOneLongDocument)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

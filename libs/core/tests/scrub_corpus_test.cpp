@@ -1,0 +1,52 @@
+// The whole scrub over a slice of the generated benchmark corpus: the clean
+// text is the rendering of the spans, spans are ordered and disjoint with
+// UTF-16 offsets that agree, and no generated national number or IBAN
+// survives.
+#include <quorvel/core/render.hpp>
+#include <quorvel/core/scrub.hpp>
+#include <quorvel/text/regex.hpp>
+
+#include "../../../bench/scrub/corpus.hpp"
+#include "scrub_test_support.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quorvel::core {
+namespace {
+
+TEST(ScrubCorpus, CleanTextIsTheRenderingOfTheSpans) {
+  const auto docs = bench::generate_corpus(256 * 1024);
+  const auto niss = text::Regex::compile(R"(\d{2}\.\d{2}\.\d{2}-\d{3}\.\d{2})").value();
+  const auto iban = text::Regex::compile(R"(BE\d{2}(?: \d{4}){3})").value();
+  std::map<std::string, ScrubOptions, std::less<>> options;
+  for (std::string_view p : {"medical", "school", "legal"}) {
+    ScrubOptions o;
+    o.pack = testing::pack(p, p == "medical" ? std::optional<std::string_view>("be-gp") : std::nullopt);
+    o.reference_date = {2026, 3, 14};
+    options.emplace(p, std::move(o));
+  }
+
+  for (std::size_t d = 0; d < docs.size(); ++d) {
+    const auto& doc = docs[d];
+    auto r = scrub_with_engine(doc.text, options.find(doc.pack)->second, nullptr);
+    ASSERT_TRUE(r) << r.error().message();
+    ASSERT_EQ(tagger::render_clean_text(r->original_text, r->spans), r->clean_text) << "document " << d;
+    ASSERT_EQ(r->direct_count + r->indirect_count, r->spans.size());
+    Utf16Cursor cursor(doc.text);
+    for (std::size_t i = 0; i < r->spans.size(); ++i) {
+      const auto& s = r->spans[i];
+      ASSERT_LT(s.start_byte, s.end_byte);
+      if (i > 0) {
+        ASSERT_LE(r->spans[i - 1].end_byte, s.start_byte) << "document " << d;
+      }
+      ASSERT_EQ(s.start_utf16, cursor.offset(s.start_byte));
+      ASSERT_EQ(s.end_utf16, cursor.offset(s.end_byte));
+    }
+    text::Subject clean(r->clean_text);
+    ASSERT_FALSE(*niss.is_match(clean)) << r->clean_text;
+    ASSERT_FALSE(*iban.is_match(clean)) << r->clean_text;
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::core
