@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -178,13 +177,7 @@ Subject::Subject(std::string_view text) : text_(text) {
   std::size_t run_start = 0;
   const std::size_t n = text.size();
   while (i < n) {
-    // Clinical text is mostly ASCII: step over it eight bytes at a time.
-    while (i + 8 <= n) {
-      std::uint64_t word;
-      std::memcpy(&word, text.data() + i, sizeof word);
-      if (word & 0x8080808080808080ULL) break;
-      i += 8;
-    }
+    i = detail::skip_ascii_words(text, i);
     if (i >= n) break;
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;

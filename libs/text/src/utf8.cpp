@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "utf8_internal.hpp"
+
 namespace quorvel::text {
 namespace {
 
@@ -104,6 +106,8 @@ bool is_valid_utf8(std::string_view text) noexcept {
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n) {
+    i = detail::skip_ascii_words(text, i);
+    if (i >= n) break;
     if (byte_at(text, i) < 0x80) {
       ++i;
       continue;
@@ -138,6 +142,10 @@ std::size_t utf16_length(std::string_view text) noexcept {
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n) {
+    const std::size_t ascii_end = detail::skip_ascii_words(text, i);
+    units += ascii_end - i;
+    i = ascii_end;
+    if (i >= n) break;
     if (byte_at(text, i) < 0x80) {
       ++units;
       ++i;
@@ -155,6 +163,10 @@ std::size_t char_count(std::string_view text) noexcept {
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n) {
+    const std::size_t ascii_end = detail::skip_ascii_words(text, i);
+    count += ascii_end - i;
+    i = ascii_end;
+    if (i >= n) break;
     i += byte_at(text, i) < 0x80 ? 1 : decode_at(text, i).size;
     ++count;
   }

@@ -63,6 +63,9 @@ TEST(Utf8, ValidityAndBoundaries) {
   EXPECT_TRUE(is_valid_utf8("plain é €"));
   EXPECT_FALSE(is_valid_utf8("a\xC3"));
   EXPECT_FALSE(is_valid_utf8("\xED\xBF\xBF"));
+  EXPECT_FALSE(is_valid_utf8(std::string(16, 'a') + "\xC3"));
+  EXPECT_FALSE(is_valid_utf8(std::string(7, 'a') + "\x80" + std::string(8, 'a')));
+  EXPECT_TRUE(is_valid_utf8(std::string(9, 'a') + "\xC3\xA9" + std::string(9, 'a')));
 
   const std::string text = "aé€";  // bytes: a | C3 A9 | E2 82 AC
   EXPECT_TRUE(is_char_boundary(text, 0));
@@ -87,6 +90,8 @@ TEST(Utf8, Lengths) {
       {"a\U0001F600", 3, 2},
       {"a\xFF" "b", 3, 3},
       {"\xE2\x82", 1, 1},  // one replacement for the truncated sequence
+      {std::string(20, 'a') + "\U0001F600" + std::string(9, 'b'), 31, 30},  // across 8-byte blocks
+      {std::string(15, 'a') + "\xC3\xA9" + std::string(8, 'b'), 24, 24},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(utf16_length(c.text), c.utf16) << c.text;
