@@ -1,5 +1,6 @@
 #include "image_decode.hpp"
 
+#include <leptonica/allheaders.h>
 #include <png.h>
 #include <tiffio.h>
 #include <turbojpeg.h>
@@ -122,6 +123,35 @@ std::optional<Bitmap> decode_tiff(std::span<const std::uint8_t> data) {
   return bitmap;
 }
 
+// Formats beyond the three above (BMP, GIF, WebP, PNM, JPEG 2000) through
+// Leptonica, whose header reader gives the size before any pixel is decoded.
+std::optional<Bitmap> decode_other(std::span<const std::uint8_t> data) {
+  l_int32 format = 0, width = 0, height = 0, bps = 0, spp = 0, colormapped = 0;
+  if (pixReadHeaderMem(data.data(), data.size(), &format, &width, &height, &bps, &spp, &colormapped) != 0) {
+    return std::nullopt;
+  }
+  if (width <= 0 || height <= 0 || !acceptable_size(width, height)) return std::nullopt;
+  const auto destroy = [](PIX* p) { pixDestroy(&p); };
+  std::unique_ptr<PIX, decltype(destroy)> pix(pixReadMem(data.data(), data.size()), destroy);
+  if (!pix) return std::nullopt;
+  std::unique_ptr<PIX, decltype(destroy)> rgb(pixConvertTo32(pix.get()), destroy);
+  if (!rgb || pixGetWidth(rgb.get()) != width || pixGetHeight(rgb.get()) != height) return std::nullopt;
+  Bitmap bitmap(width, height, 3);
+  const l_uint32* words = pixGetData(rgb.get());
+  const l_int32 wpl = pixGetWpl(rgb.get());
+  for (l_int32 y = 0; y < height; ++y) {
+    const l_uint32* row = words + static_cast<std::size_t>(y) * wpl;
+    std::uint8_t* out = bitmap.data() + static_cast<std::size_t>(y) * bitmap.stride();
+    for (l_int32 x = 0; x < width; ++x) {
+      out[3 * x] = static_cast<std::uint8_t>(row[x] >> 24);  // Leptonica keeps red in the high byte
+      out[3 * x + 1] = static_cast<std::uint8_t>(row[x] >> 16);
+      out[3 * x + 2] = static_cast<std::uint8_t>(row[x] >> 8);
+    }
+  }
+  explicit_bzero(pixGetData(rgb.get()), static_cast<std::size_t>(wpl) * 4 * height);
+  return bitmap;
+}
+
 }  // namespace
 
 std::optional<Bitmap> decode_image(std::span<const std::uint8_t> data) {
@@ -131,7 +161,7 @@ std::optional<Bitmap> decode_image(std::span<const std::uint8_t> data) {
       starts_with(data, std::string_view("II+\0", 4)) || starts_with(data, std::string_view("MM\0+", 4))) {
     return decode_tiff(data);
   }
-  return std::nullopt;
+  return decode_other(data);
 }
 
 }  // namespace quorvel_ocr

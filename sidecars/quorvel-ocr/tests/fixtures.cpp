@@ -146,6 +146,11 @@ std::string make_image(ImageFormat format, const std::vector<std::string>& lines
       return encode_jpeg(picture.get());
     case ImageFormat::Tiff:
       return encode_tiff(picture.get());
+    case ImageFormat::Pnm: {
+      const auto rgb = rgb_rows(picture.get());
+      return "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n" +
+             std::string(rgb.begin(), rgb.end());
+    }
   }
   return {};
 }

@@ -1,5 +1,5 @@
 // Documents made at test time with Cairo: pages of known text as PDF (with
-// or without a text layer) and as PNG, JPEG and TIFF images.
+// or without a text layer) and as PNG, JPEG, TIFF and PNM images.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,7 @@ struct PageSpec {
 
 std::string make_pdf(const std::vector<PageSpec>& pages);
 
-enum class ImageFormat { Png, Jpeg, Tiff };
+enum class ImageFormat { Png, Jpeg, Tiff, Pnm };
 // An image of `width` × `height` pixels with the lines drawn in black.
 std::string make_image(ImageFormat format, const std::vector<std::string>& lines, int width, int height);
 

@@ -121,6 +121,26 @@ void expect_sound_words(const Json& page) {
   }
 }
 
+// A little-endian TIFF with its image width and length entries rewritten.
+std::string with_tiff_size(std::string tiff, std::uint16_t width, std::uint16_t height) {
+  const auto u16 = [&](std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(tiff[at]) | static_cast<unsigned char>(tiff[at + 1]) << 8);
+  };
+  const auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) tiff[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  std::size_t ifd = 0;
+  for (int i = 3; i >= 0; --i) ifd = ifd << 8 | static_cast<unsigned char>(tiff[4 + i]);
+  const std::uint16_t entries = u16(ifd);
+  for (std::size_t e = 0; e < entries; ++e) {
+    const std::size_t at = ifd + 2 + 12 * e;
+    const std::uint16_t tag = u16(at);
+    if (tag != 256 && tag != 257) continue;
+    put32(at + 8, tag == 256 ? width : height);  // a SHORT sits in the low half: same bytes
+  }
+  return tiff;
+}
+
 bool has_word(const Json& page, const std::string& text) {
   return std::any_of(page["words"].begin(), page["words"].end(),
                      [&](const Json& w) { return w["text"] == text; });
@@ -137,6 +157,17 @@ TEST(SidecarCommandLine, UsageAndFailureMessages) {
   for (int i : {16, 20}) {
     huge_png[i] = 0; huge_png[i + 1] = 0x01; huge_png[i + 2] = static_cast<char>(0x86); huge_png[i + 3] = static_cast<char>(0xA0);
   }
+  // The same declared for JPEG (frame header) and TIFF (image width and length).
+  std::string huge_jpeg = jpeg;
+  const auto sof = huge_jpeg.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  {
+    for (std::size_t i : {sof + 5, sof + 7}) {
+      huge_jpeg[i] = static_cast<char>(0xFD);
+      huge_jpeg[i + 1] = static_cast<char>(0xE8);
+    }
+  }
+  const std::string huge_tiff = with_tiff_size(tiff, 65535, 65535);
   const fs::path not_a_pdf = dir.file("notes.txt", "just some notes");
   const fs::path absurd = dir.file("absurd.pdf", make_pdf({{{"x"}, true, 14400, 14400}}));
 
@@ -161,7 +192,12 @@ TEST(SidecarCommandLine, UsageAndFailureMessages) {
       {"truncated PNG", {"--image", "--stdin"}, png.substr(0, png.size() / 2), "Failed to decode image\n"},
       {"PNG declaring a huge size", {"--image", "--stdin"}, huge_png, "Failed to decode image\n"},
       {"truncated JPEG", {"--image", "--stdin"}, jpeg.substr(0, jpeg.size() / 2), "Failed to decode image\n"},
-      {"truncated TIFF", {"--image", "--stdin"}, tiff.substr(0, 12), "Failed to decode image\n"},
+      {"JPEG declaring a huge size", {"--image", "--stdin"}, huge_jpeg, "Failed to decode image\n"},
+      {"TIFF header only", {"--image", "--stdin"}, tiff.substr(0, 12), "Failed to decode image\n"},
+      {"truncated TIFF", {"--image", "--stdin"}, tiff.substr(0, tiff.size() / 2), "Failed to decode image\n"},
+      {"TIFF declaring a huge size", {"--image", "--stdin"}, huge_tiff, "Failed to decode image\n"},
+      {"PNM declaring a huge size", {"--image", "--stdin"}, "P6\n60000 60000\n255\n\x01\x02", "Failed to decode image\n"},
+      {"PDF header then garbage", {"--stdin"}, "%PDF-1.7\n\x01\x02garbage\n%%EOF\n", "Failed to parse PDF document\n"},
   };
   for (const auto& c : cases) {
     const SidecarRun r = run_sidecar(c.args, c.input);
@@ -178,10 +214,10 @@ TEST(SidecarCommandLine, LanguageListIgnoresInputAndDoesNotWaitForIt) {
   EXPECT_EQ(r.out, R"(["en-US","fr-FR","fr-BE","nl-NL","nl-BE","de-DE"])");
 }
 
-TEST(SidecarImageMode, RecognisesPngJpegAndTiff) {
-  for (const auto format : {ImageFormat::Png, ImageFormat::Jpeg, ImageFormat::Tiff}) {
+TEST(SidecarImageMode, RecognisesEachImageFormat) {
+  for (const auto format : {ImageFormat::Png, ImageFormat::Jpeg, ImageFormat::Tiff, ImageFormat::Pnm}) {
     const SidecarRun r = run_sidecar({"--image", "--stdin"}, make_image(format, kTrilingual, 1240, 1754));
-    ASSERT_EQ(exit_code(r), 0) << r.err;
+    ASSERT_EQ(exit_code(r), 0) << r.err << " format " << static_cast<int>(format);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.find('\n'), std::string::npos);  // compact, one line
     const Json doc = Json::parse(r.out);
