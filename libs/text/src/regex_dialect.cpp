@@ -8,32 +8,43 @@
 namespace quorvel::text::detail {
 namespace {
 
-const std::string kWord = "[" + std::string(kWordClassBody) + "]";
-const std::string kNonWord = "[^" + std::string(kWordClassBody) + "]";
-// Written with look-behinds and negative look-aheads only ("next is a word
-// character" as "next is neither a non-word character nor the end"): PCRE2
-// looks past such assertions when it works out which characters can start
-// a match, and skips ahead by them.
-const std::string kAfterWord = "(?<=" + kWord + ")";
-const std::string kNotAfterWord = "(?<!" + kWord + ")";
-const std::string kBeforeWord = "(?!" + kNonWord + "|\\z)";
-const std::string kNotBeforeWord = "(?!" + kWord + ")";
-const std::string kBoundary = "(?:" + kAfterWord + kNotBeforeWord + "|" + kNotAfterWord + kBeforeWord + ")";
-const std::string kNonBoundary = "(?:" + kAfterWord + kBeforeWord + "|" + kNotAfterWord + kNotBeforeWord + ")";
+// The rewritten forms. Built on first use rather than as namespace-scope
+// strings, so that a pattern compiled while another component's statics are
+// being initialised never sees them empty.
+struct Forms {
+  std::string word = "[" + std::string(kWordClassBody) + "]";
+  std::string non_word = "[^" + std::string(kWordClassBody) + "]";
+
+  // \b and \B, written with look-behinds and negative look-aheads only
+  // ("next is a word character" as "next is neither a non-word character
+  // nor the end"): PCRE2 looks past such assertions when it works out which
+  // characters can start a match, and skips ahead by them.
+  std::string after_word = "(?<=" + word + ")";
+  std::string not_after_word = "(?<!" + word + ")";
+  std::string before_word = "(?!" + non_word + "|\\z)";
+  std::string not_before_word = "(?!" + word + ")";
+  std::string boundary = "(?:" + after_word + not_before_word + "|" + not_after_word + before_word + ")";
+  std::string non_boundary = "(?:" + after_word + before_word + "|" + not_after_word + not_before_word + ")";
+
+  // Outside classes \w, \d and \s take their ASCII members first and the
+  // property only behind a non-ASCII look-ahead: the same set, but PCRE2 can
+  // tell from the first byte where a match may start and skip the rest,
+  // which makes a pattern that starts with \d several times faster.
+  std::string fast_word = "(?:[A-Za-z0-9_]|(?=[^\\x00-\\x7F])" + word + ")";
+  std::string fast_digit = R"((?:[0-9]|(?=[^\x00-\x7F])\p{Nd}))";
+  std::string fast_space = R"((?:[\t-\r ]|(?=[^\x00-\x7F])\p{White_Space}))";
+};
+
+const Forms& forms() {
+  static const Forms f;
+  return f;
+}
 
 // Inside classes the shorthands become property escapes.
 constexpr std::string_view kDigit = R"(\p{Nd})";
 constexpr std::string_view kNonDigit = R"(\P{Nd})";
 constexpr std::string_view kSpace = R"(\p{White_Space})";
 constexpr std::string_view kNonSpace = R"(\P{White_Space})";
-
-// Outside classes \w, \d and \s take their ASCII members first and the
-// property only behind a non-ASCII look-ahead: the same set, but PCRE2 can
-// tell from the first byte where a match may start and skip the rest, which
-// makes a pattern that starts with \d several times faster.
-const std::string kFastWord = "(?:[A-Za-z0-9_]|(?=[^\\x00-\\x7F])" + kWord + ")";
-const std::string kFastDigit = R"((?:[0-9]|(?=[^\x00-\x7F])\p{Nd}))";
-const std::string kFastSpace = R"((?:[\t-\r ]|(?=[^\x00-\x7F])\p{White_Space}))";
 
 bool is_hex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -81,9 +92,10 @@ class Translator {
   // a word character (or never does), only the character before matters.
   std::string boundary(bool word_boundary, std::size_t next) const {
     const NextChar kind = optimise_ ? classify_next_char(p_, next) : NextChar::Unknown;
-    if (kind == NextChar::Unknown) return word_boundary ? kBoundary : kNonBoundary;
+    const Forms& f = forms();
+    if (kind == NextChar::Unknown) return word_boundary ? f.boundary : f.non_boundary;
     const bool next_is_word = kind == NextChar::Word;
-    return next_is_word == word_boundary ? kNotAfterWord : kAfterWord;
+    return next_is_word == word_boundary ? f.not_after_word : f.after_word;
   }
 
   bool fail(RegexErrc code, std::string what, std::size_t at) {
@@ -153,11 +165,11 @@ class Translator {
     const char e = p_[i_ + 1];
     if (!check_user_escape(e)) return false;
     switch (e) {
-      case 'w': emit(kFastWord, at); break;
-      case 'W': emit(kNonWord, at); break;
-      case 'd': emit(kFastDigit, at); break;
+      case 'w': emit(forms().fast_word, at); break;
+      case 'W': emit(forms().non_word, at); break;
+      case 'd': emit(forms().fast_digit, at); break;
       case 'D': emit(kNonDigit, at); break;
-      case 's': emit(kFastSpace, at); break;
+      case 's': emit(forms().fast_space, at); break;
       case 'S': emit(kNonSpace, at); break;
       case 'b':
       case 'B': emit(boundary(e == 'b', i_ + 2), at); break;
@@ -249,10 +261,10 @@ class Translator {
     if (!has_non_word) {
       emit((negated ? "[^" : "[") + body + "]", at);
     } else if (!negated) {
-      emit(body.empty() ? kNonWord : "(?:[" + body + "]|" + kNonWord + ")", at);
+      emit(body.empty() ? forms().non_word : "(?:[" + body + "]|" + forms().non_word + ")", at);
     } else {
       // [^...\W]: a word character that is none of the others.
-      emit(body.empty() ? kWord : "(?:(?![" + body + "])" + kWord + ")", at);
+      emit(body.empty() ? forms().word : "(?:(?![" + body + "])" + forms().word + ")", at);
     }
     return true;
   }
