@@ -5,8 +5,11 @@
 #include <quorvel/core/types_json.hpp>
 #include <quorvel/packs/packs.hpp>
 #include <quorvel/text/utf8.hpp>
+#include <quorvel/vault/session_vault.hpp>
+#include <quorvel/vault/vault_json.hpp>
 
 #include <ctime>
+#include <fstream>
 #include <iostream>
 #include <iterator>
 
@@ -22,11 +25,49 @@ core::CalendarDate today() {
 
 std::unexpected<UsageError> usage(std::string message) { return std::unexpected(UsageError{std::move(message)}); }
 
+std::optional<std::string> read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (file.bad()) return std::nullopt;
+  return bytes;
+}
+
+// --vault: the session the app would hold after this scrub, or with
+// --restore the answer in that file restored from it.
+int print_vault(const ScrubArgs& args, core::ScrubResult result, const packs::MergedPackConfig& pack,
+                std::ostream& out, std::ostream& err) {
+  std::optional<std::string> answer;
+  if (args.restore) {
+    answer = read_file(*args.restore);
+    if (!answer) {
+      err << "quorvel-scrub: cannot read " << *args.restore << '\n';
+      return 1;
+    }
+    if (!text::is_valid_utf8(*answer)) {
+      err << "quorvel-scrub: " << *args.restore << " is not valid UTF-8\n";
+      return 1;
+    }
+  }
+  vault::SessionVault session;
+  session.ingest_ai_safe(std::move(result), false, std::nullopt, &pack);
+  Json doc;
+  if (answer) {
+    doc = vault::rehydrate_result_json(session.rehydrate(*answer));
+  } else {
+    doc = Json::object();
+    doc["cleanText"] = std::string(session.clean_text());
+    doc["entries"] = vault::vault_entries_json(session.entries());
+  }
+  out << dump_json(doc) << '\n';
+  return out.good() ? 0 : 1;
+}
+
 }  // namespace
 
 const std::string_view kScrubUsage =
     "usage: quorvel-scrub [--pack ID] [--preset ID | --no-preset] [--date YYYY-MM-DD] "
-    "[--date-mode month_year|relative] [--model DIR] < text";
+    "[--date-mode month_year|relative] [--model DIR] [--vault [--restore FILE]] < text";
 
 Result<ScrubArgs, UsageError> parse_scrub_args(std::span<const std::string_view> args) {
   ScrubArgs parsed;
@@ -40,8 +81,12 @@ Result<ScrubArgs, UsageError> parse_scrub_args(std::span<const std::string_view>
       parsed.no_preset = true;
       continue;
     }
-    const bool takes_value =
-        flag == "--pack" || flag == "--preset" || flag == "--date" || flag == "--date-mode" || flag == "--model";
+    if (flag == "--vault") {
+      parsed.vault = true;
+      continue;
+    }
+    const bool takes_value = flag == "--pack" || flag == "--preset" || flag == "--date" || flag == "--date-mode" ||
+                             flag == "--model" || flag == "--restore";
     if (!takes_value) return usage("unknown option: " + std::string(flag));
     if (i + 1 >= args.size()) return usage(std::string(flag) + " needs a value");
     const std::string_view value = args[++i];
@@ -57,11 +102,14 @@ Result<ScrubArgs, UsageError> parse_scrub_args(std::span<const std::string_view>
       auto mode = core::clinical_date_mode_from_name(value);
       if (!mode) return usage("--date-mode wants month_year or relative: " + std::string(value));
       parsed.date_mode = *mode;
+    } else if (flag == "--restore") {
+      parsed.restore = std::string(value);
     } else {
       parsed.model = std::string(value);
     }
   }
   if (parsed.no_preset && parsed.preset) return usage("--preset and --no-preset exclude each other");
+  if (parsed.restore && !parsed.vault) return usage("--restore needs --vault");
   return parsed;
 }
 
@@ -110,6 +158,7 @@ int run_scrub_tool(std::span<const std::string_view> argv, std::istream& in, std
     err << "quorvel-scrub: " << result.error().message() << '\n';
     return 1;
   }
+  if (args->vault) return print_vault(*args, std::move(*result), *options.pack, out, err);
 
   Json spans = Json::array();
   for (const core::DetectedSpan& span : result->spans) spans.push_back(core::detected_span_json(span));

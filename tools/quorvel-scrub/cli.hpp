@@ -4,6 +4,11 @@
 //
 //   quorvel-scrub [--pack ID] [--preset ID | --no-preset] [--date YYYY-MM-DD]
 //                 [--date-mode month_year|relative] [--model DIR]
+//                 [--vault [--restore FILE]]
+//
+// --vault ingests the result into a session vault and prints the vault's
+// clean text (numbered session placeholders) and entries instead; with
+// --restore it then restores the AI answer in FILE and prints that result.
 #pragma once
 
 #include <quorvel/base/result.hpp>
@@ -27,6 +32,8 @@ struct ScrubArgs {
   std::optional<core::CalendarDate> date;  // absent: today
   core::ClinicalDateMode date_mode = core::ClinicalDateMode::MonthYear;
   std::optional<std::string> model;
+  bool vault = false;
+  std::optional<std::string> restore;  // the answer file; needs --vault
   bool help = false;
 };
 
