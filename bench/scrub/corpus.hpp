@@ -121,6 +121,23 @@ inline CorpusPerson corpus_person(CorpusRandom& rng) {
   return {std::string(rng.pick(kGiven)), std::string(rng.pick(kParticle)) + std::string(rng.pick(kFamily))};
 }
 
+// An e-mail local part from a name: ASCII letters only, blanks as hyphens.
+inline std::string corpus_mail_name(std::string_view name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c == 0xC3 && i + 1 < name.size()) {
+      const unsigned char next = static_cast<unsigned char>(name[++i]);
+      out += (next >= 0xA8 && next <= 0xAB) || (next >= 0x88 && next <= 0x8B) ? 'e'
+             : (next >= 0xB2 && next <= 0xB6)                                 ? 'o'
+                                                                              : 'x';
+    } else {
+      out += c == ' ' ? '-' : static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 inline std::string corpus_date(int y, int m, int d) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d, m, y);
@@ -138,9 +155,7 @@ inline std::string clinical_letter(CorpusRandom& rng) {
   const std::string iban = corpus_iban(rng);
   const std::string phone = "04" + std::to_string(70 + rng.below(30)) + " " + std::to_string(10 + rng.below(90)) +
                             " " + std::to_string(10 + rng.below(90)) + " " + std::to_string(10 + rng.below(90));
-  std::string mail = patient.given + "." + patient.family + "@example.be";
-  for (char& ch : mail)
-    if (ch == ' ') ch = '-';
+  const std::string mail = corpus_mail_name(patient.given) + "." + corpus_mail_name(patient.family) + "@example.be";
   const std::string house = std::to_string(1 + rng.below(250));
   const unsigned language = rng.below(3);
   std::string t;
@@ -195,7 +210,7 @@ inline std::string school_report(CorpusRandom& rng) {
   }
   t += "\nAppréciation : " + student.given + " progresse bien ; " + student.full() +
        " doit encore travailler la régularité. Niveau CEFR B2 en anglais.\n";
-  t += "Contact : " + guardian.given + "." + guardian.family.substr(guardian.family.rfind(' ') + 1) +
+  t += "Contact : " + corpus_mail_name(guardian.given) + "." + corpus_mail_name(guardian.family) +
        "@example.org, tél. 02 " + std::to_string(100 + rng.below(900)) + " " + std::to_string(10 + rng.below(90)) +
        " " + std::to_string(10 + rng.below(90)) + "\n";
   return t;

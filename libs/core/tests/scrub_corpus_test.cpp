@@ -1,7 +1,7 @@
 // The whole scrub over a slice of the generated benchmark corpus: the clean
 // text is the rendering of the spans, spans are ordered and disjoint with
-// UTF-16 offsets that agree, and no generated national number or IBAN
-// survives.
+// UTF-16 offsets that agree, and no generated national number, IBAN
+// or e-mail address survives.
 #include <quorvel/core/render.hpp>
 #include <quorvel/core/scrub.hpp>
 #include <quorvel/text/regex.hpp>
@@ -45,6 +45,7 @@ TEST(ScrubCorpus, CleanTextIsTheRenderingOfTheSpans) {
     text::Subject clean(r->clean_text);
     ASSERT_FALSE(*niss.is_match(clean)) << r->clean_text;
     ASSERT_FALSE(*iban.is_match(clean)) << r->clean_text;
+    ASSERT_EQ(r->clean_text.find("@example."), std::string::npos) << r->clean_text;
   }
 }
 

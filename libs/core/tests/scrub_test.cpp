@@ -171,5 +171,18 @@ TEST(Scrub, PropagatedNamesAreCounted) {
   expect_consistent(*r, text);
 }
 
+TEST(EngineSettings, Defaults) {
+  EXPECT_EQ(pass2::Pass2Config::default_intra_threads(8), 6u);
+  EXPECT_EQ(pass2::Pass2Config::default_intra_threads(2), 2u);
+  EXPECT_EQ(pass2::Pass2Config::default_intra_threads(0), 4u);
+  const auto d = pass2::Pass2Config::default_config();
+  EXPECT_GE(d.intra_threads, 1u);
+  EXPECT_LE(d.intra_threads, 6u);
+  EXPECT_EQ(d.max_chunk_bytes, 1100u);
+  EXPECT_EQ(d.threshold, 0.35f);
+  EXPECT_FALSE(d.use_coreml || d.memory_pattern || d.cpu_mem_arena);
+  EXPECT_TRUE(d.full_optimization && d.prepacking);
+}
+
 }  // namespace
 }  // namespace quorvel::core
