@@ -91,12 +91,27 @@ std::vector<RawCandidate> drop_false_positives(std::optional<std::string_view> t
   return candidates;
 }
 
-// Indices of the candidates in greedy order.
+// Indices of the candidates in greedy order. A NaN confidence ties with
+// every other confidence, so `outranks` is not a strict weak order and
+// std::stable_sort's requirements do not hold; this bottom-up merge sort
+// stays stable and in bounds whatever the comparisons say.
 std::vector<std::size_t> priority_order(const std::vector<RawCandidate>& candidates) {
-  std::vector<std::size_t> order(candidates.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return outranks(candidates[a], candidates[b]); });
+  const std::size_t n = candidates.size();
+  std::vector<std::size_t> order(n), buffer(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  for (std::size_t width = 1; width < n; width *= 2) {
+    for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+      const std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+      std::size_t a = lo, b = mid, out = lo;
+      while (a < mid && b < hi) {
+        // Take from the right run only when it strictly outranks: ties keep list order.
+        buffer[out++] = outranks(candidates[order[b]], candidates[order[a]]) ? order[b++] : order[a++];
+      }
+      while (a < mid) buffer[out++] = order[a++];
+      while (b < hi) buffer[out++] = order[b++];
+    }
+    order.swap(buffer);
+  }
   return order;
 }
 

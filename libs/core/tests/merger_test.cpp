@@ -214,5 +214,43 @@ TEST(Merger, WidenedWinnerLeavesTheLoserItsOwnBytes) {
   EXPECT_EQ(extents(out), (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{2, 8}, {8, 12}, {12, 19}}));
 }
 
+// Widening kept candidates (as the extent repairs do) and merging again must
+// leave every byte that was covered before covered afterwards, white space
+// at the cut ends aside.
+TEST(Merger, SecondMergeKeepsEveryCoveredByte) {
+  std::mt19937 rng(11);
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += (rng() % 5 == 0) ? ' ' : static_cast<char>('a' + rng() % 26);
+  for (int round = 0; round < 100; ++round) {
+    std::vector<RawCandidate> first;
+    for (int i = 0; i < 40; ++i) {
+      std::uint64_t s = rng() % 380, len = 1 + rng() % 15;
+      first.push_back(candidate(static_cast<EntityKind>(rng() % kEntityKindCount), s, s + len,
+                                static_cast<SpanSource>(rng() % 3), static_cast<float>(rng() % 4) / 4.0f));
+    }
+    auto merged = merger::merge_candidates_inner(text, nullptr, first);
+    std::vector<bool> before(text.size(), false);
+    for (const auto& c : merged)
+      for (auto b = c.start; b < c.end; ++b) before[b] = true;
+    for (auto& c : merged) {
+      if (rng() % 3 == 0) c.start -= std::min<std::uint64_t>(c.start, rng() % 12);
+      if (rng() % 3 == 0) c.end = std::min<std::uint64_t>(text.size(), c.end + rng() % 12);
+    }
+    auto second = merger::merge_keeping_coverage(text, nullptr, merged);
+    std::vector<bool> after(text.size(), false);
+    for (std::size_t i = 0; i < second.size(); ++i) {
+      if (i > 0) {
+        ASSERT_LE(second[i - 1].end, second[i].start);
+      }
+      for (auto b = second[i].start; b < second[i].end; ++b) after[b] = true;
+    }
+    for (std::size_t b = 0; b < text.size(); ++b) {
+      if (before[b] && text[b] != ' ') {
+        ASSERT_TRUE(after[b]) << "round " << round << " byte " << b;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::core

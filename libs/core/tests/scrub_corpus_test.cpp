@@ -14,6 +14,37 @@
 namespace quorvel::core {
 namespace {
 
+// Guesses of a careless neural engine: random kinds over random stretches
+// that start and end on word edges, with random confidences.
+class GuessingEngine final : public pass2::NeuralPiiEngine {
+ public:
+  pass2::NeuralCandidates detect(std::string_view text, const CalendarDate&) const override { return guess(text); }
+  pass2::NeuralCandidates detect_with_pack(std::string_view text, const CalendarDate&,
+                                           const packs::MergedPackConfig*) const override {
+    return guess(text);
+  }
+
+ private:
+  std::vector<RawCandidate> guess(std::string_view text) const {
+    bench::CorpusRandom rng(text.size());
+    std::vector<std::size_t> edges{0};
+    for (std::size_t i = 1; i < text.size(); ++i)
+      if ((text[i] == ' ' || text[i] == '\n') != (text[i - 1] == ' ' || text[i - 1] == '\n')) edges.push_back(i);
+    std::vector<RawCandidate> out;
+    for (std::size_t i = 0; i + 3 < edges.size(); i += 1 + rng.below(6)) {
+      RawCandidate c;
+      c.start = edges[i];
+      c.end = edges[i + 1 + rng.below(3)];
+      c.kind = static_cast<EntityKind>(rng.below(kEntityKindCount));
+      c.risk = default_risk(c.kind);
+      c.source = SpanSource::Pass2;
+      c.confidence = static_cast<float>(rng.below(100)) / 100.0f;
+      out.push_back(c);
+    }
+    return out;
+  }
+};
+
 TEST(ScrubCorpus, CleanTextIsTheRenderingOfTheSpans) {
   const auto docs = bench::generate_corpus(256 * 1024);
   const auto niss = text::Regex::compile(R"(\d{2}\.\d{2}\.\d{2}-\d{3}\.\d{2})").value();
@@ -26,9 +57,11 @@ TEST(ScrubCorpus, CleanTextIsTheRenderingOfTheSpans) {
     options.emplace(p, std::move(o));
   }
 
+  const GuessingEngine guessing;
   for (std::size_t d = 0; d < docs.size(); ++d) {
     const auto& doc = docs[d];
-    auto r = scrub_with_engine(doc.text, options.find(doc.pack)->second, nullptr);
+    // Every other document also gets the guesses of a neural engine.
+    auto r = scrub_with_engine(doc.text, options.find(doc.pack)->second, d % 2 ? &guessing : nullptr);
     ASSERT_TRUE(r) << r.error().message();
     ASSERT_EQ(tagger::render_clean_text(r->original_text, r->spans), r->clean_text) << "document " << d;
     ASSERT_EQ(r->direct_count + r->indirect_count, r->spans.size());
