@@ -180,8 +180,7 @@ void SessionVault::release_wiped(WipedBuffer& buffer) noexcept {
 void SessionVault::zeroize() noexcept {
   release_wiped(source_text_);
   release_wiped(clean_text_);
-  spans_.clear();
-  spans_.shrink_to_fit();
+  std::vector<core::DetectedSpan>().swap(spans_);
   page_count_.reset();
   ocr_used_ = false;
   pass1_ms_ = 0;

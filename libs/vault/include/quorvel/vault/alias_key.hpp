@@ -32,7 +32,7 @@ bool is_person_like(core::EntityKind kind) noexcept;
 // ("PATIENT", "AGE" for DOB_AGE, "ORG" for ORGANIZATION ...).
 std::string_view default_placeholder_prefix(core::EntityKind kind) noexcept;
 
-// The key alias of an original of this kind: strip_honorific for
+// The alias key of an original of this kind: strip_honorific for
 // person-like kinds, normalize_alias for the others.
 std::string alias_key(std::string_view original, core::EntityKind kind);
 

@@ -125,8 +125,9 @@ class SessionVault {
   // Idle for at least `limit_minutes` since the last activity; never true
   // for a vault that has had no activity since its last wipe.
   [[nodiscard]] bool is_expired(std::uint64_t limit_minutes) const;
-  // Seconds until expiry (the whole limit for an idle-less vault), never
-  // below 0; minutes * 60 saturates at the largest 64-bit value.
+  // Seconds until expiry, never below 0; the whole limit for a vault with no
+  // activity since its last wipe. minutes * 60 saturates at the largest
+  // 64-bit value.
   [[nodiscard]] std::uint64_t remaining_secs(std::uint64_t limit_minutes) const;
 
   // Holding anything: a source text, spans or placeholders.
