@@ -2,60 +2,69 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace quorvel::tokenizer::detail {
 
-void PrefixTrie::reserve(std::size_t pieces, std::size_t bytes) {
-  ids_.reserve(bytes + 1);
-  std::size_t cap = 16;
-  while (cap < bytes * 2) cap <<= 1;
-  keys_.assign(cap, 0);
-  children_.assign(cap, 0);
-  (void)pieces;
+PrefixTrie::PrefixTrie(std::vector<std::pair<std::string_view, std::uint32_t>> entries) {
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Keep the last of equal keys.
+  std::vector<std::pair<std::string_view, std::uint32_t>> keys;
+  keys.reserve(entries.size());
+  for (auto& e : entries) {
+    if (!keys.empty() && keys.back().first == e.first) keys.back().second = e.second;
+    else keys.push_back(e);
+  }
+  nodes_.reserve(keys.size() * 2 + 1);
+  labels_.reserve(keys.size() * 2 + 1);
+  struct Task {
+    std::uint32_t node;
+    std::size_t lo, hi, depth;
+  };
+  std::vector<Task> stack{{0, 0, keys.size(), 0}};
+  while (!stack.empty()) {
+    Task t = stack.back();
+    stack.pop_back();
+    if (t.lo < t.hi && keys[t.lo].first.size() == t.depth) {
+      nodes_[t.node].id = keys[t.lo].second;
+      ++t.lo;
+    }
+    if (t.lo == t.hi) continue;
+    const auto first = static_cast<std::uint32_t>(nodes_.size());
+    std::size_t group = t.lo;
+    while (group < t.hi) {
+      unsigned char b = static_cast<unsigned char>(keys[group].first[t.depth]);
+      std::size_t end = group + 1;
+      while (end < t.hi && static_cast<unsigned char>(keys[end].first[t.depth]) == b) ++end;
+      auto child = static_cast<std::uint32_t>(nodes_.size());
+      nodes_.push_back(Node{});
+      labels_.push_back(b);
+      stack.push_back({child, group, end, t.depth + 1});
+      group = end;
+    }
+    nodes_[t.node].first_child = first;
+    nodes_[t.node].child_count = static_cast<std::uint32_t>(nodes_.size()) - first;
+  }
 }
 
 std::uint32_t PrefixTrie::child(std::uint32_t node, unsigned char b) const {
-  if (keys_.empty()) return kNone;
-  std::uint64_t key = ((static_cast<std::uint64_t>(node) << 8) | b) + 1;
-  std::size_t mask = keys_.size() - 1;
-  for (std::size_t h = (key * 0x9E3779B97F4A7C15ULL) >> 17 & mask;; h = (h + 1) & mask) {
-    if (keys_[h] == key) return children_[h];
-    if (keys_[h] == 0) return kNone;
-  }
+  const Node& n = nodes_[node];
+  const unsigned char* lo = labels_.data() + n.first_child;
+  const unsigned char* hi = lo + n.child_count;
+  const unsigned char* it = std::lower_bound(lo, hi, b);
+  if (it == hi || *it != b) return kNone;
+  return n.first_child + static_cast<std::uint32_t>(it - lo);
 }
 
-void PrefixTrie::grow() {
-  std::vector<std::uint64_t> old_keys = std::move(keys_);
-  std::vector<std::uint32_t> old_children = std::move(children_);
-  std::size_t cap = old_keys.empty() ? 16 : old_keys.size() * 2;
-  keys_.assign(cap, 0);
-  children_.assign(cap, 0);
-  std::size_t mask = cap - 1;
-  for (std::size_t i = 0; i < old_keys.size(); ++i) {
-    if (old_keys[i] == 0) continue;
-    std::size_t h = (old_keys[i] * 0x9E3779B97F4A7C15ULL) >> 17 & mask;
-    while (keys_[h] != 0) h = (h + 1) & mask;
-    keys_[h] = old_keys[i];
-    children_[h] = old_children[i];
-  }
-}
-
-void PrefixTrie::insert(std::string_view key, std::uint32_t id) {
+std::optional<std::uint32_t> PrefixTrie::find(std::string_view key) const {
   std::uint32_t node = 0;
   for (unsigned char b : key) {
-    if ((used_ + 1) * 2 > keys_.size()) grow();
-    std::uint64_t k = ((static_cast<std::uint64_t>(node) << 8) | b) + 1;
-    std::size_t mask = keys_.size() - 1;
-    std::size_t h = (k * 0x9E3779B97F4A7C15ULL) >> 17 & mask;
-    while (keys_[h] != 0 && keys_[h] != k) h = (h + 1) & mask;
-    if (keys_[h] == 0) {
-      keys_[h] = k;
-      children_[h] = static_cast<std::uint32_t>(ids_.size());
-      ids_.push_back(kNone);
-      ++used_;
-    }
-    node = children_[h];
+    node = child(node, b);
+    if (node == kNone) return std::nullopt;
   }
-  ids_[node] = id;
+  if (nodes_[node].id == kNone) return std::nullopt;
+  return nodes_[node].id;
 }
 
 Status read_vocab_object(const Json& j, std::string_view what, VocabMap& ids,

@@ -17,12 +17,15 @@ struct StringHash {
 };
 using VocabMap = std::unordered_map<std::string, std::uint32_t, StringHash, std::equal_to<>>;
 
-// A byte trie over the vocabulary for common-prefix search: one open
-// addressing table of (node, byte) -> child, built in one pass at load.
+// A byte trie over a vocabulary for common-prefix search, built once from
+// all keys: nodes sit in blocks of siblings with their labels sorted, so a
+// step is a binary search in a few contiguous bytes.
 class PrefixTrie {
  public:
-  void reserve(std::size_t pieces, std::size_t bytes);
-  void insert(std::string_view key, std::uint32_t id);
+  PrefixTrie() = default;
+  // For a key given twice, the later id wins.
+  explicit PrefixTrie(std::vector<std::pair<std::string_view, std::uint32_t>> entries);
+
   // Calls f(length, id) for every key that is a prefix of `text`, shortest first.
   template <class F>
   void for_each_prefix(std::string_view text, F&& f) const {
@@ -30,19 +33,22 @@ class PrefixTrie {
     for (std::size_t i = 0; i < text.size(); ++i) {
       node = child(node, static_cast<unsigned char>(text[i]));
       if (node == kNone) return;
-      if (ids_[node] != kNone) f(i + 1, ids_[node]);
+      if (nodes_[node].id != kNone) f(i + 1, nodes_[node].id);
     }
   }
+  std::optional<std::uint32_t> find(std::string_view key) const;
 
  private:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  struct Node {
+    std::uint32_t first_child = 0;
+    std::uint32_t id = kNone;
+    std::uint32_t child_count = 0;
+  };
   std::uint32_t child(std::uint32_t node, unsigned char b) const;
-  void grow();
 
-  std::vector<std::uint32_t> ids_{kNone};      // per node: id of the key ending there
-  std::vector<std::uint64_t> keys_;            // (node << 8 | byte) + 1, 0 = empty
-  std::vector<std::uint32_t> children_;
-  std::size_t used_ = 0;
+  std::vector<Node> nodes_{Node{}};
+  std::vector<unsigned char> labels_{0};
 };
 
 Res<std::unique_ptr<Model>> make_unigram(const Json& j);

@@ -31,10 +31,14 @@ struct AddedToken {
 // Added tokens matched leftmost-longest, without overlaps.
 class AddedTokenMatcher {
  public:
-  void add(std::string_view pattern, std::size_t token_index) {
-    trie_.insert(pattern, static_cast<std::uint32_t>(token_index));
-    any_ = true;
-  }
+  AddedTokenMatcher() = default;
+  // (pattern, index into the added tokens) pairs.
+  explicit AddedTokenMatcher(const std::vector<std::pair<std::string, std::uint32_t>>& patterns)
+      : trie_([&] {
+          std::vector<std::pair<std::string_view, std::uint32_t>> e(patterns.begin(), patterns.end());
+          return e;
+        }()),
+        any_(!patterns.empty()) {}
   bool empty() const { return !any_; }
 
   // (token index or none, range) pieces covering `s`.
@@ -306,18 +310,21 @@ Res<std::shared_ptr<Tokenizer::Impl>> build(const Json& doc) {
       if (a->content.empty()) continue;
       impl->added.push_back(std::move(*a));
     }
-    for (std::size_t i = 0; i < impl->added.size(); ++i) {
+    std::vector<std::pair<std::string, std::uint32_t>> raw, normalized;
+    for (std::uint32_t i = 0; i < impl->added.size(); ++i) {
       const AddedToken& a = impl->added[i];
       if (!a.normalized) {
-        impl->raw_matcher.add(a.content, i);
+        raw.emplace_back(a.content, i);
         continue;
       }
       // A normalized token is looked for in its own normalized form.
       NormalizedString content(a.content, 0);
       if (impl->normalizer)
         if (auto r = impl->normalizer->normalize(content); !r) return std::unexpected(r.error());
-      if (!content.empty()) impl->normalized_matcher.add(content.get(), i);
+      if (!content.empty()) normalized.emplace_back(content.get(), i);
     }
+    impl->raw_matcher = AddedTokenMatcher(raw);
+    impl->normalized_matcher = AddedTokenMatcher(normalized);
   }
   if (doc.contains("truncation") && !doc["truncation"].is_null()) {
     const Json& t = doc["truncation"];

@@ -20,23 +20,25 @@ class UnigramModel final : public Model {
  public:
   std::vector<std::string> pieces;
   std::vector<double> scores;
-  VocabMap ids;
-  PrefixTrie trie;
+  PrefixTrie trie;  // also serves exact lookups
   std::optional<std::uint32_t> unk_id;
   bool byte_fallback = false;
   double min_score = std::numeric_limits<double>::max();
 
   std::optional<std::uint32_t> token_to_id(std::string_view token) const override {
-    auto it = ids.find(token);
-    if (it == ids.end()) return std::nullopt;
-    return it->second;
+    return trie.find(token);
   }
   std::optional<std::string> id_to_token(std::uint32_t id) const override {
     if (id >= pieces.size()) return std::nullopt;
     return pieces[id];
   }
 
-  Res<std::vector<Offsets>> best_path(std::string_view s) const {
+  struct PathPiece {
+    Offsets range;
+    std::optional<std::uint32_t> id;  // none for a run of fused unknown chars
+  };
+
+  Res<std::vector<PathPiece>> best_path(std::string_view s) const {
     struct Node {
       std::uint32_t id = 0;
       double score = 0;
@@ -68,7 +70,7 @@ class UnigramModel final : public Model {
       start += mblen;
     }
     // Walk back; runs of unknown nodes become one piece.
-    std::vector<Offsets> out;
+    std::vector<PathPiece> out;
     std::size_t end = s.size();
     std::optional<std::size_t> unk_end;
     while (end > 0) {
@@ -77,14 +79,14 @@ class UnigramModel final : public Model {
       if (unknown) {
         if (!unk_end) unk_end = end;
       } else {
-        if (unk_end) out.push_back({end, *unk_end});
+        if (unk_end) out.push_back({{end, *unk_end}, std::nullopt});
         unk_end.reset();
-        out.push_back({n.starts_at, end});
+        out.push_back({{n.starts_at, end}, n.id});
       }
       end = n.starts_at;
-      if (unknown && end == 0) out.push_back({0, *unk_end});
+      if (unknown && end == 0) out.push_back({{0, *unk_end}, std::nullopt});
     }
-    return std::vector<Offsets>(out.rbegin(), out.rend());
+    return std::vector<PathPiece>(out.rbegin(), out.rend());
   }
 
   Res<std::vector<Token>> tokenize(std::string_view s) const override {
@@ -92,10 +94,13 @@ class UnigramModel final : public Model {
     if (s.empty()) return tokens;
     auto path = best_path(s);
     if (!path) return std::unexpected(path.error());
-    for (auto [b, e] : *path) {
+    for (const auto& [range, id] : *path) {
+      auto [b, e] = range;
       std::string_view piece = s.substr(b, e - b);
-      if (auto it = ids.find(piece); it != ids.end()) {
-        tokens.push_back({it->second, std::string(piece), {b, e}});
+      // A fused run of unknown chars may still spell a piece.
+      std::optional<std::uint32_t> known = id ? id : trie.find(piece);
+      if (known) {
+        tokens.push_back({*known, std::string(piece), {b, e}});
         continue;
       }
       if (byte_fallback) {
@@ -103,9 +108,9 @@ class UnigramModel final : public Model {
         for (unsigned char c : piece) {
           char name[8];
           std::snprintf(name, sizeof name, "<0x%02X>", c);
-          auto it = ids.find(std::string_view(name));
-          if (it == ids.end()) break;
-          bytes.push_back({it->second, name, {b, e}});
+          auto byte_id = trie.find(name);
+          if (!byte_id) break;
+          bytes.push_back({*byte_id, name, {b, e}});
         }
         if (bytes.size() == piece.size()) {
           for (auto& t : bytes) tokens.push_back(std::move(t));
@@ -127,21 +132,19 @@ Res<std::unique_ptr<Model>> make_unigram(const Json& j) {
   const auto& vocab = j["vocab"];
   m->pieces.reserve(vocab.size());
   m->scores.reserve(vocab.size());
-  m->ids.reserve(vocab.size());
-  std::size_t bytes = 0;
   for (const auto& entry : vocab) {
     if (!entry.is_array() || entry.size() != 2 || !entry[0].is_string() || !entry[1].is_number())
       return fail("Unigram vocab entry must be [piece, score]");
     m->pieces.push_back(entry[0].get<std::string>());
     m->scores.push_back(entry[1].get<double>());
-    bytes += m->pieces.back().size();
   }
-  m->trie.reserve(m->pieces.size(), bytes);
+  std::vector<std::pair<std::string_view, std::uint32_t>> entries;
+  entries.reserve(m->pieces.size());
   for (std::uint32_t id = 0; id < m->pieces.size(); ++id) {
-    m->ids[m->pieces[id]] = id;
-    m->trie.insert(m->pieces[id], id);
+    entries.emplace_back(m->pieces[id], id);
     m->min_score = std::min(m->min_score, m->scores[id]);
   }
+  m->trie = PrefixTrie(std::move(entries));
   if (m->pieces.empty()) m->min_score = 0;
   if (j.contains("unk_id") && !j["unk_id"].is_null()) {
     if (!j["unk_id"].is_number_unsigned() || j["unk_id"].get<std::uint64_t>() >= m->pieces.size())
