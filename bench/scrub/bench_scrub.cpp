@@ -40,14 +40,26 @@ quorvel::core::ScrubOptions options_for(std::string_view pack) {
   return o;
 }
 
+// The first `percent` of the corpus, with the options of each pack.
+struct CorpusShare {
+  std::size_t count = 0;
+  std::size_t bytes = 0;
+  std::map<std::string_view, quorvel::core::ScrubOptions> options;
+
+  explicit CorpusShare(std::int64_t percent) {
+    const auto& docs = corpus();
+    count = docs.size() * static_cast<std::size_t>(percent) / 100;
+    for (std::size_t i = 0; i < count; ++i) bytes += docs[i].text.size();
+    for (std::string_view p : {"medical", "school", "legal"}) options.emplace(p, options_for(p));
+  }
+};
+
 // Arg: the share of the corpus in percent.
 void BM_ScrubDocuments(benchmark::State& state) {
   const auto& docs = corpus();
-  const std::size_t count = docs.size() * static_cast<std::size_t>(state.range(0)) / 100;
-  std::map<std::string_view, quorvel::core::ScrubOptions> options;
-  for (std::string_view p : {"medical", "school", "legal"}) options.emplace(p, options_for(p));
-  std::size_t bytes = 0;
-  for (std::size_t i = 0; i < count; ++i) bytes += docs[i].text.size();
+  const CorpusShare share(state.range(0));
+  const std::size_t count = share.count, bytes = share.bytes;
+  const auto& options = share.options;
   for (auto _ : state) {
     for (std::size_t i = 0; i < count; ++i) {
       auto r = quorvel::core::scrub_with_engine(docs[i].text, options.at(docs[i].pack), nullptr);
@@ -66,11 +78,9 @@ BENCHMARK(BM_ScrubDocuments)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->
 // whole scrub that the detectors take.
 void BM_RulePassOfDocuments(benchmark::State& state) {
   const auto& docs = corpus();
-  const std::size_t count = docs.size() * static_cast<std::size_t>(state.range(0)) / 100;
-  std::map<std::string_view, quorvel::core::ScrubOptions> options;
-  for (std::string_view p : {"medical", "school", "legal"}) options.emplace(p, options_for(p));
-  std::size_t bytes = 0;
-  for (std::size_t i = 0; i < count; ++i) bytes += docs[i].text.size();
+  const CorpusShare share(state.range(0));
+  const std::size_t count = share.count, bytes = share.bytes;
+  const auto& options = share.options;
   for (auto _ : state) {
     for (std::size_t i = 0; i < count; ++i) {
       auto r = quorvel::core::pass1::run_pass1(docs[i].text, options.at(docs[i].pack));

@@ -1,5 +1,7 @@
 #include <quorvel/core/allowlist.hpp>
 
+#include "white_space.hpp"
+
 #include <quorvel/text/utf8.hpp>
 
 #include <string>
@@ -197,20 +199,6 @@ const std::unordered_set<std::string>& eponym_set() {
 
 bool is_eponym_word_char(char32_t cp) { return cp == U'-' || text::is_alphabetic(cp) || text::is_numeric(cp); }
 
-std::string_view trim_white_space(std::string_view s) {
-  while (!s.empty()) {
-    auto d = decode_utf8(s, 0);
-    if (!text::is_white_space(d.cp)) break;
-    s.remove_prefix(d.size);
-  }
-  while (!s.empty()) {
-    auto d = decode_utf8_before(s, s.size());
-    if (!text::is_white_space(d.cp)) break;
-    s.remove_suffix(d.size);
-  }
-  return s;
-}
-
 bool is_eponym_kind(EntityKind kind) {
   switch (kind) {
     case EntityKind::PatientName:
@@ -229,7 +217,7 @@ bool is_eponym_kind(EntityKind kind) {
 }  // namespace
 
 bool is_medical_eponym(std::string_view input) {
-  const std::string folded = fold_ascii(trim_white_space(input));
+  const std::string folded = fold_ascii(detail::trim_white_space(input));
   const auto& set = eponym_set();
   if (set.contains(folded)) return true;
 

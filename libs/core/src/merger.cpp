@@ -1,5 +1,7 @@
 #include <quorvel/core/merger.hpp>
 
+#include "white_space.hpp"
+
 #include <quorvel/text/regex.hpp>
 #include <quorvel/text/unicode.hpp>
 #include <quorvel/text/utf8.hpp>
@@ -115,20 +117,6 @@ std::vector<std::size_t> priority_order(const std::vector<RawCandidate>& candida
   return order;
 }
 
-std::string_view trim_ws(std::string_view s) {
-  while (!s.empty()) {
-    auto d = text::decode_utf8(s, 0);
-    if (!text::is_white_space(d.cp)) break;
-    s.remove_prefix(d.size);
-  }
-  while (!s.empty()) {
-    auto d = text::decode_utf8_before(s, s.size());
-    if (!text::is_white_space(d.cp)) break;
-    s.remove_suffix(d.size);
-  }
-  return s;
-}
-
 struct SpanText {
   std::string_view span;
   std::string_view after;
@@ -187,7 +175,7 @@ std::vector<RawCandidate> merge_keeping_coverage(std::string_view text, const pa
       continue;
     }
     for (auto [s, e] : kept.gaps(c.start, c.end)) {
-      std::string_view piece = trim_ws(text.substr(s, e - s));
+      std::string_view piece = detail::trim_white_space(text.substr(s, e - s));
       if (piece.empty()) continue;
       RawCandidate part = c;
       part.start = static_cast<std::uint64_t>(piece.data() - text.data());
@@ -241,7 +229,7 @@ bool is_academic_score_false_positive(std::string_view text, const RawCandidate&
   auto subject = false_positive_subject(text, candidate, config, "school");
   if (!subject) return false;
 
-  std::string_view core = trim_ws(subject->span);
+  std::string_view core = detail::trim_white_space(subject->span);
   auto is_bracket = [](char ch) {
     return ch == '(' || ch == ')' || ch == ',' || ch == ':' || ch == ';' || ch == '[' || ch == ']';
   };
@@ -285,7 +273,7 @@ bool is_clinical_lab_value_false_positive(std::string_view text, const RawCandid
       "^[A-Za-z][A-Za-z0-9\\-]{1,11}\\s+\\d+(?:[.,]\\d+)?(?:\\s+([A-Za-z\u00b5]+))?$", "valid lab code regex");
   auto subject = false_positive_subject(text, candidate, config, "medical");
   if (!subject) return false;
-  std::string_view core = trim_ws(subject->span);
+  std::string_view core = detail::trim_white_space(subject->span);
   Subject core_subject(core);
   auto m = lab_code.find_at(core_subject, 0);
   if (!m || !*m) return false;

@@ -1,5 +1,7 @@
 #include <quorvel/core/postprocess.hpp>
 
+#include "name_kinds.hpp"
+
 #include <quorvel/core/allowlist.hpp>
 #include <quorvel/text/regex.hpp>
 #include <quorvel/text/unicode.hpp>
@@ -14,19 +16,7 @@ namespace {
 using text::Regex;
 using text::Subject;
 
-bool is_name_kind(EntityKind kind) {
-  switch (kind) {
-    case EntityKind::PatientName:
-    case EntityKind::DoctorName:
-    case EntityKind::PersonName:
-    case EntityKind::StudentName:
-    case EntityKind::GuardianName:
-    case EntityKind::TeacherName:
-      return true;
-    default:
-      return false;
-  }
-}
+bool is_name_kind(EntityKind kind) { return detail::is_person_name_kind(kind); }
 
 struct Extent {
   std::uint64_t start, end;

@@ -1,6 +1,9 @@
 #include <quorvel/core/allowlist.hpp>
 #include <quorvel/core/postprocess.hpp>
 
+#include "name_kinds.hpp"
+#include "white_space.hpp"
+
 #include <quorvel/base/uuid.hpp>
 #include <quorvel/text/regex.hpp>
 #include <quorvel/text/unicode.hpp>
@@ -27,22 +30,8 @@ constexpr std::array<std::string_view, 11> kHonorifics = {"Madame ", "Mme. ", "M
 constexpr std::array<std::string_view, 11> kParticles = {"de",  "te",  "op",  "'t",  "\u2019t", "van",
                                                          "den", "der", "ter", "ten", "het"};
 
-bool is_seed_kind(EntityKind kind) {
-  switch (kind) {
-    case EntityKind::PatientName:
-    case EntityKind::DoctorName:
-    case EntityKind::PersonName:
-    case EntityKind::StudentName:
-    case EntityKind::GuardianName:
-    case EntityKind::TeacherName:
-    case EntityKind::SchoolName:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool is_replaceable_kind(EntityKind kind) { return is_seed_kind(kind) && kind != EntityKind::SchoolName; }
+bool is_seed_kind(EntityKind kind) { return detail::is_person_name_kind(kind) || kind == EntityKind::SchoolName; }
+bool is_replaceable_kind(EntityKind kind) { return detail::is_person_name_kind(kind); }
 
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
@@ -54,39 +43,6 @@ std::string ascii_lower(std::string_view s) {
 bool ascii_iequal_prefix(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
   return ascii_lower(s.substr(0, prefix.size())) == ascii_lower(prefix);
-}
-
-std::string_view trim_ws(std::string_view s) {
-  while (!s.empty()) {
-    auto d = text::decode_utf8(s, 0);
-    if (!text::is_white_space(d.cp)) break;
-    s.remove_prefix(d.size);
-  }
-  while (!s.empty()) {
-    auto d = text::decode_utf8_before(s, s.size());
-    if (!text::is_white_space(d.cp)) break;
-    s.remove_suffix(d.size);
-  }
-  return s;
-}
-
-std::vector<std::string_view> split_ws(std::string_view s) {
-  std::vector<std::string_view> out;
-  std::size_t pos = 0, start = 0;
-  bool in = false;
-  while (pos < s.size()) {
-    auto d = text::decode_utf8(s, pos);
-    if (text::is_white_space(d.cp)) {
-      if (in) out.push_back(s.substr(start, pos - start));
-      in = false;
-    } else if (!in) {
-      in = true;
-      start = pos;
-    }
-    pos += d.size;
-  }
-  if (in) out.push_back(s.substr(start));
-  return out;
 }
 
 bool is_particle(std::string_view token) {
@@ -176,7 +132,7 @@ std::vector<PropagationForm> collect_forms(std::string_view text, const std::vec
     const std::size_t s = span.start_byte >= n ? n : text::floor_char_boundary(text, span.start_byte);
     const std::size_t e = span.end_byte >= n ? n : text::ceil_char_boundary(text, span.end_byte);
     if (s >= e) continue;
-    const std::string_view name = trim_ws(text.substr(s, e - s));
+    const std::string_view name = detail::trim_white_space(text.substr(s, e - s));
     if (text::char_count(name) < 4 || allowlist::is_medical_eponym(name)) continue;
 
     std::vector<std::string> candidates{std::string(name)};
@@ -366,8 +322,8 @@ std::vector<std::string> derive_name_variants(std::string_view name) {
       break;
     }
   }
-  rest = trim_ws(rest);
-  const auto tokens = split_ws(rest);
+  rest = detail::trim_white_space(rest);
+  const auto tokens = detail::split_white_space(rest);
   std::vector<std::string> out;
   if (tokens.size() < 2) return out;
 

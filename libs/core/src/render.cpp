@@ -1,6 +1,8 @@
 #include <quorvel/core/render.hpp>
 #include <quorvel/core/tagger.hpp>
 
+#include "white_space.hpp"
+
 #include <quorvel/base/uuid.hpp>
 #include <quorvel/text/unicode.hpp>
 #include <quorvel/text/utf8.hpp>
@@ -18,23 +20,8 @@ std::string_view mention_of(std::string_view text, const RawCandidate& c) {
 }
 
 void add_long_words(std::string_view s, std::unordered_set<std::string>& out) {
-  std::size_t pos = 0, word_start = 0;
-  bool in_word = false;
-  auto flush = [&](std::size_t end) {
-    if (in_word && end - word_start >= 3) out.emplace(s.substr(word_start, end - word_start));
-  };
-  while (pos < s.size()) {
-    auto d = text::decode_utf8(s, pos);
-    if (text::is_white_space(d.cp)) {
-      flush(pos);
-      in_word = false;
-    } else if (!in_word) {
-      in_word = true;
-      word_start = pos;
-    }
-    pos += d.size;
-  }
-  flush(s.size());
+  for (std::string_view w : detail::split_white_space(s))
+    if (w.size() >= 3) out.emplace(w);
 }
 
 }  // namespace

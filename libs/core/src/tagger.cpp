@@ -1,5 +1,7 @@
 #include <quorvel/core/tagger.hpp>
 
+#include "white_space.hpp"
+
 #include <quorvel/text/unicode.hpp>
 #include <quorvel/text/utf8.hpp>
 
@@ -12,26 +14,6 @@ constexpr std::array<std::string_view, 26> kHonorifics = {
     "prof. dr. ", "prof dr ", "dr. ",     "dr ",      "docteur ", "dokter ", "mme ",   "mme. ", "madame ",
     "mevr. ",     "mevr ",    "mevrouw ", "dhr. ",    "dhr ",     "de heer ", "mr. ",   "mr ",   "mrs. ",
     "mrs ",       "ms. ",     "ms ",      "miss ",    "m. ",      "monsieur ", "herr ", "frau "};
-
-// Words split at Unicode white space, empty pieces dropped.
-std::vector<std::string_view> split_words(std::string_view s) {
-  std::vector<std::string_view> words;
-  std::size_t pos = 0, word_start = 0;
-  bool in_word = false;
-  while (pos < s.size()) {
-    auto d = text::decode_utf8(s, pos);
-    if (text::is_white_space(d.cp)) {
-      if (in_word) words.push_back(s.substr(word_start, pos - word_start));
-      in_word = false;
-    } else if (!in_word) {
-      in_word = true;
-      word_start = pos;
-    }
-    pos += d.size;
-  }
-  if (in_word) words.push_back(s.substr(word_start));
-  return words;
-}
 
 std::string unnumbered(std::string_view prefix) {
   std::string t;
@@ -76,7 +58,7 @@ std::string prefix_of(EntityKind kind, const packs::MergedPackConfig* config) {
 }
 
 std::vector<std::string_view> long_words(std::string_view s) {
-  auto words = split_words(s);
+  auto words = detail::split_white_space(s);
   std::erase_if(words, [](std::string_view w) { return w.size() < 3; });
   return words;
 }
@@ -87,7 +69,7 @@ std::string normalize_key(std::string_view input) {
   const std::string folded = text::fold_ascii(input);
   std::string out;
   out.reserve(folded.size());
-  for (std::string_view w : split_words(folded)) {
+  for (std::string_view w : detail::split_white_space(folded)) {
     if (!out.empty()) out += ' ';
     out += w;
   }
@@ -110,7 +92,7 @@ std::string strip_honorific(std::string_view input) {
 
 std::string surname_token(std::string_view input) {
   const std::string s = strip_honorific(input);
-  auto words = split_words(s);
+  auto words = detail::split_white_space(s);
   return words.empty() ? std::string() : std::string(words.back());
 }
 
@@ -201,7 +183,7 @@ std::string TagAllocator::person_tag(std::string_view mention, const RawCandidat
     if (all_patient) return "[PATIENT]";
   }
 
-  const auto split = split_words(stripped);
+  const auto split = detail::split_white_space(stripped);
   const std::string key = split.empty() ? std::string() : std::string(split.back());
   if (auto it = doctors_.find(key); it != doctors_.end()) return it->second;
 
