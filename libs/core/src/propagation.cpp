@@ -349,7 +349,8 @@ Status<text::RegexError> propagate_named_entities(std::string_view text, std::ve
   SpanIndex index(spans);
   spans.clear();
   if (!forms.empty()) {
-    const Subject subject(text);
+    // The pattern engine is needed only for forms the plain search cannot take.
+    std::optional<Subject> subject;
     const PlainFormSearch plain(text);
     std::vector<std::string_view> plain_forms;
     std::vector<std::size_t> plain_slot(forms.size(), SIZE_MAX);
@@ -367,7 +368,8 @@ Status<text::RegexError> propagate_named_entities(std::string_view text, std::ve
       } else {
         auto re = Regex::compile("(?i)\\b" + text::escape_literal(entry.form) + "\\b");
         if (!re) continue;
-        auto matches = re->find_all(subject);
+        if (!subject) subject.emplace(text);
+        auto matches = re->find_all(*subject);
         if (!matches) {
           spans = index.take();
           return std::unexpected(std::move(matches.error()));
