@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,7 +81,10 @@ const Fixture& fixture() {
                        R"("decoder":null,"model":{"type":"Unigram","unk_id":0,"byte_fallback":false,"vocab":[)";
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       if (i) json += ',';
-      json += "[\"" + pieces[i] + "\"," + std::to_string(i < 3 ? 0.0 : score(rng)) + "]";
+      // Scores in full precision, as converted SentencePiece vocabularies have them.
+      char num[32];
+      auto r = std::to_chars(num, num + sizeof num, i < 3 ? 0.0 : score(rng));
+      json += "[\"" + pieces[i] + "\"," + std::string(num, r.ptr) + "]";
     }
     json += "]}}";
     std::ofstream(fx.tokenizer_json, std::ios::binary) << json;

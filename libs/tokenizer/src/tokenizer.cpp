@@ -111,9 +111,13 @@ class AddedTokenMatcher {
 
 enum class Direction { Left, Right };
 
+// One sequence is encoded at a time, so the stride (which only shapes the
+// overflowing pieces, never returned here) does not matter, and
+// LongestFirst and OnlyFirst cut the same way.
 struct Truncation {
   std::size_t max_length;
   Direction direction;
+  bool only_second;  // needs a second sequence: cutting fails
 };
 
 struct Padding {
@@ -217,6 +221,8 @@ struct Tokenizer::Impl {
       if (added_count > truncation->max_length)
         return fail("truncation max_length is smaller than the special tokens added");
       std::size_t keep = truncation->max_length - added_count;
+      if (e.ids.size() > keep && truncation->only_second)
+        return fail("truncation strategy OnlySecond needs a second sequence");
       if (e.ids.size() > keep) {
         std::size_t from = truncation->direction == Direction::Right ? 0 : e.ids.size() - keep;
         auto cut = [&](auto& v) {
@@ -332,9 +338,10 @@ Res<std::shared_ptr<Tokenizer::Impl>> build(const Json& doc) {
       return fail("truncation without max_length");
     auto dir = read_direction(t);
     if (!dir) return std::unexpected(dir.error());
-    if (t.contains("stride") && t["stride"].is_number() && t["stride"].get<double>() != 0)
-      return fail("unsupported truncation stride (overflowing pieces)");
-    impl->truncation = Truncation{t["max_length"].get<std::size_t>(), *dir};
+    const std::string strategy = t.value("strategy", std::string("LongestFirst"));
+    if (strategy != "LongestFirst" && strategy != "OnlyFirst" && strategy != "OnlySecond")
+      return fail("unsupported truncation strategy: " + strategy);
+    impl->truncation = Truncation{t["max_length"].get<std::size_t>(), *dir, strategy == "OnlySecond"};
   }
   if (doc.contains("padding") && !doc["padding"].is_null()) {
     const Json& p = doc["padding"];

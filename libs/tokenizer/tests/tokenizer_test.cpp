@@ -247,6 +247,14 @@ TEST(PostProcessing, SpecialTokensTruncationAndPadding) {
   e = encode(left, "a b ab", true);
   EXPECT_EQ(e.ids, (Ids{7, 5, 8}));
   EXPECT_EQ(e.offsets[1], (std::pair<std::size_t, std::size_t>{3, 6}));
+
+  // OnlySecond has nothing to cut in a single sequence: a failure, not a
+  // silently longer encoding; the untruncated form is still available.
+  p.truncation = R"({"direction":"Right","max_length":3,"strategy":"OnlySecond","stride":0})";
+  auto second = load(p);
+  EXPECT_EQ(encode(second, "ab", true).ids, (Ids{7, 5, 8}));
+  EXPECT_FALSE(second.encode("ab ab", true).has_value());
+  EXPECT_TRUE(second.encode_untruncated("ab ab", true).has_value());
 }
 
 TEST(Encode, RejectsInvalidUtf8) {

@@ -118,6 +118,14 @@ const fixtures = [];
   j.added_tokens = [added(ids['<s>'], '<s>', { special: true }), added(ids['</s>'], '</s>', { special: true })];
   j.post_processor = template(['<s>', '$A', '</s>'], { '<s>': ids['<s>'], '</s>': ids['</s>'] });
   fixtures.push(['unigram_nfkc_metaspace', j]);
+
+  // The same with the prefix only before the first piece, no split at the
+  // replacement char, and left-side truncation and padding.
+  const k = JSON.parse(JSON.stringify(j));
+  k.pre_tokenizer = { type: 'Metaspace', replacement: '▁', prepend_scheme: 'first', split: false };
+  k.truncation = { direction: 'Left', max_length: 12, strategy: 'OnlyFirst', stride: 2 };
+  k.padding = { strategy: 'BatchLongest', direction: 'Left', pad_to_multiple_of: 8, pad_id: ids['<unk>'], pad_type_id: 0, pad_token: '<unk>' };
+  fixtures.push(['unigram_first_scheme_left', k]);
 }
 
 // Unigram with byte fallback, NFKD + Lowercase, old Metaspace form, Digits
