@@ -25,6 +25,29 @@ void zero_string(std::string& s) noexcept {
   s.clear();
 }
 
+// A local copy of an original (or of its alias key), zeroed when it goes.
+struct ZeroedString {
+  std::string value;
+  ~ZeroedString() { zero_string(value); }
+};
+
+// Keys sit const inside their nodes; extracting the node hands the key back
+// so it can be zeroed before the node is freed.
+template <class Container>
+void erase_zeroed(Container& c, typename Container::const_iterator it) noexcept {
+  auto node = c.extract(it);
+  if constexpr (requires { node.key(); }) {
+    zero_string(node.key());
+  } else {
+    zero_string(node.value());
+  }
+}
+
+template <class Container>
+void clear_zeroed(Container& c) noexcept {
+  while (!c.empty()) erase_zeroed(c, c.cbegin());
+}
+
 // The span can be read as a range of the text: in bounds, not reversed,
 // on character boundaries.
 bool readable_range(std::string_view text, const core::DetectedSpan& span) noexcept {
@@ -98,7 +121,8 @@ void SessionVault::ingest_ai_safe(core::ScrubResult&& result, bool ocr_used, std
 
 std::string SessionVault::allocate(std::string_view original, core::EntityKind kind, const std::string& prefix) {
   const bool person = is_person_like(kind);
-  const std::string key = alias_key(original, kind);
+  const ZeroedString key_copy{alias_key(original, kind)};
+  const std::string& key = key_copy.value;
   if (const auto it = aliases_.find(key); it != aliases_.end()) return it->second;
 
   const std::vector<std::string_view> words = key_words(key);
@@ -107,12 +131,13 @@ std::string SessionVault::allocate(std::string_view original, core::EntityKind k
   if (surname && !ambiguous_surnames_.contains(*surname)) {
     if (const auto linked = aliases_.find(*surname); linked != aliases_.end()) {
       if (const auto entry = placeholders_.find(linked->second); entry != placeholders_.end()) {
-        const std::string other_key = strip_honorific(entry->second.view());
+        const ZeroedString other_key_copy{strip_honorific(entry->second.view())};
+        const std::string& other_key = other_key_copy.value;
         const std::vector<std::string_view> other_words = key_words(other_key);
         if (other_words.size() >= 2 && other_words.front() != words.front()) {
           // The surname belongs to two people: stop linking it at all.
           ambiguous_surnames_.emplace(*surname);
-          aliases_.erase(linked);
+          erase_zeroed(aliases_, linked);
         } else {
           std::string placeholder = linked->second;
           aliases_.emplace(key, placeholder);
@@ -129,7 +154,7 @@ std::string SessionVault::allocate(std::string_view original, core::EntityKind k
       aliases_.emplace(std::string(*surname), placeholder);
     } else if (linked->second != placeholder) {
       ambiguous_surnames_.emplace(*surname);
-      aliases_.erase(linked);
+      erase_zeroed(aliases_, linked);
     }
   }
   return placeholder;
@@ -191,8 +216,8 @@ void SessionVault::zeroize() noexcept {
   for (auto it = placeholders_.begin(); it != placeholders_.end(); it = placeholders_.erase(it)) {
     release_wiped(it->second);
   }
-  aliases_.clear();
-  ambiguous_surnames_.clear();
+  clear_zeroed(aliases_);
+  clear_zeroed(ambiguous_surnames_);
   prefix_counters_.clear();
 }
 
