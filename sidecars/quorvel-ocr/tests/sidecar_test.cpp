@@ -57,7 +57,8 @@ class TempDir {
 
 // Runs the sidecar with `input` on its standard input. With `hold_stdin`
 // the input pipe stays open until the program has exited.
-SidecarRun run_sidecar(const std::vector<std::string>& args, const std::string& input = "", bool hold_stdin = false) {
+SidecarRun run_sidecar(const std::vector<std::string>& args, const std::string& input = "", bool hold_stdin = false,
+                       const std::vector<std::string>& extra_env = {}) {
   TempDir dir;
   const fs::path in_file = dir.file("stdin", input), out_file = dir.path() / "out", err_file = dir.path() / "err";
   int hold[2] = {-1, -1};
@@ -76,9 +77,14 @@ SidecarRun run_sidecar(const std::vector<std::string>& args, const std::string& 
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> env_store(extra_env);
+  for (char** e = environ; *e; ++e) env_store.emplace_back(*e);  // earlier entries win
+  std::vector<char*> envp;
+  for (auto& e : env_store) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
   SidecarRun run;
-  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) == 0) {
     ::waitpid(pid, &run.status, 0);
   }
   posix_spawn_file_actions_destroy(&fa);
@@ -212,6 +218,27 @@ TEST(SidecarCommandLine, LanguageListIgnoresInputAndDoesNotWaitForIt) {
   EXPECT_EQ(exit_code(r), 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, R"(["en-US","fr-FR","fr-BE","nl-NL","nl-BE","de-DE"])");
+}
+
+TEST(SidecarCommandLine, LanguageListFollowsTheInstalledRecognitionData) {
+  const TempDir only_english, nothing;
+  const fs::path installed = "/usr/share/tesseract-ocr/5/tessdata/eng.traineddata";
+  ASSERT_TRUE(fs::exists(installed));
+  fs::create_symlink(installed, only_english.path() / "eng.traineddata");
+
+  const SidecarRun english = run_sidecar({"--list-languages"}, "", false, {"TESSDATA_PREFIX=" + only_english.path().string()});
+  EXPECT_EQ(exit_code(english), 0);
+  EXPECT_EQ(english.out, R"(["en-US"])");
+
+  // No data at all: the list falls back to the fixed identifiers, but
+  // recognition fails rather than returning an empty page.
+  const std::string env = "TESSDATA_PREFIX=" + nothing.path().string();
+  const SidecarRun none = run_sidecar({"--list-languages"}, "", false, {env});
+  EXPECT_EQ(none.out, R"(["en-US","fr-FR","nl-NL","de-DE"])");
+  const SidecarRun ocr = run_sidecar({"--image", "--stdin"}, make_image(ImageFormat::Png, {"x"}, 64, 64), false, {env});
+  EXPECT_EQ(exit_code(ocr), 1);
+  EXPECT_EQ(ocr.err, "Tesseract could not load its recognition languages\n");
+  EXPECT_EQ(ocr.out, "");
 }
 
 TEST(SidecarImageMode, RecognisesEachImageFormat) {
