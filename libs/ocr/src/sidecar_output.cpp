@@ -10,8 +10,6 @@
 namespace quorvel::ocr::detail {
 namespace {
 
-// Errors name the member and where it sits, never a value: the output
-// carries the document's text.
 // A JSON number kept as a 32-bit float; values beyond its range become infinite.
 float to_float(double v) {
   constexpr double kMax = std::numeric_limits<float>::max();
@@ -20,6 +18,8 @@ float to_float(double v) {
   return static_cast<float>(v);
 }
 
+// Errors name the member and where it sits, never a value: the output
+// carries the document's text.
 struct Reader {
   std::string where;
 
