@@ -28,10 +28,8 @@ struct MergeRule {
   std::uint32_t new_id;
 };
 
-class BpeModel final : public Model {
+class BpeModel final : public VocabObjectModel {
  public:
-  VocabMap ids;
-  std::vector<std::string> tokens;
   std::unordered_map<std::uint64_t, MergeRule, PairHash> merges;
   std::optional<std::string> unk_token;
   std::optional<std::string> prefix;
@@ -40,15 +38,6 @@ class BpeModel final : public Model {
   bool byte_fallback = false;
   bool ignore_merges = false;
 
-  std::optional<std::uint32_t> token_to_id(std::string_view token) const override {
-    auto it = ids.find(token);
-    if (it == ids.end()) return std::nullopt;
-    return it->second;
-  }
-  std::optional<std::string> id_to_token(std::uint32_t id) const override {
-    if (id >= tokens.size()) return std::nullopt;
-    return tokens[id];
-  }
 
   struct Symbol {
     std::uint32_t id;
@@ -183,7 +172,7 @@ Res<std::optional<std::string>> optional_string(const Json& j, const char* key) 
 
 Res<std::unique_ptr<Model>> make_bpe(const Json& j) {
   auto m = std::make_unique<BpeModel>();
-  if (auto r = read_vocab_object(j.value("vocab", Json()), "BPE model", m->ids, m->tokens); !r)
+  if (auto r = m->read_vocab(j.value("vocab", Json()), "BPE model"); !r)
     return std::unexpected(r.error());
   if (j.contains("dropout") && !j["dropout"].is_null()) {
     if (!j["dropout"].is_number() || j["dropout"].get<double>() != 0.0)

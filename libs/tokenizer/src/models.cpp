@@ -67,8 +67,18 @@ std::optional<std::uint32_t> PrefixTrie::find(std::string_view key) const {
   return nodes_[node].id;
 }
 
-Status read_vocab_object(const Json& j, std::string_view what, VocabMap& ids,
-                         std::vector<std::string>& tokens) {
+std::optional<std::uint32_t> VocabObjectModel::token_to_id(std::string_view token) const {
+  auto it = ids.find(token);
+  if (it == ids.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::string> VocabObjectModel::id_to_token(std::uint32_t id) const {
+  if (id >= tokens.size()) return std::nullopt;
+  return tokens[id];
+}
+
+Status VocabObjectModel::read_vocab(const Json& j, std::string_view what) {
   if (!j.is_object()) return fail(std::string(what) + ": vocab must be an object");
   ids.reserve(j.size());
   for (auto it = j.begin(); it != j.end(); ++it) {

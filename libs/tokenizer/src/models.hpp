@@ -56,8 +56,15 @@ Res<std::unique_ptr<Model>> make_wordpiece(const Json& j);
 Res<std::unique_ptr<Model>> make_bpe(const Json& j);
 Res<std::unique_ptr<Model>> make_word_level(const Json& j);
 
-// Reads a {"token": id} object into a map and its reverse.
-Status read_vocab_object(const Json& j, std::string_view what, VocabMap& ids,
-                         std::vector<std::string>& tokens);
+// A model whose vocabulary is a {"token": id} object (WordPiece, BPE, WordLevel).
+class VocabObjectModel : public Model {
+ public:
+  std::optional<std::uint32_t> token_to_id(std::string_view token) const override;
+  std::optional<std::string> id_to_token(std::uint32_t id) const override;
+  Status read_vocab(const Json& j, std::string_view what);
+
+  VocabMap ids;
+  std::vector<std::string> tokens;  // by id
+};
 
 }  // namespace quorvel::tokenizer::detail

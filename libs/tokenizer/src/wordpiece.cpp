@@ -11,23 +11,12 @@ namespace quorvel::tokenizer::detail {
 
 namespace {
 
-class WordPieceModel final : public Model {
+class WordPieceModel final : public VocabObjectModel {
  public:
-  VocabMap ids;
-  std::vector<std::string> tokens;
   std::string unk_token;
   std::string prefix;
   std::size_t max_chars = 100;
 
-  std::optional<std::uint32_t> token_to_id(std::string_view token) const override {
-    auto it = ids.find(token);
-    if (it == ids.end()) return std::nullopt;
-    return it->second;
-  }
-  std::optional<std::string> id_to_token(std::uint32_t id) const override {
-    if (id >= tokens.size()) return std::nullopt;
-    return tokens[id];
-  }
 
   Res<std::vector<Token>> unknown(std::string_view word) const {
     auto it = ids.find(unk_token);
@@ -60,35 +49,11 @@ class WordPieceModel final : public Model {
   }
 };
 
-class WordLevelModel final : public Model {
- public:
-  VocabMap ids;
-  std::vector<std::string> tokens;
-  std::string unk_token;
-
-  std::optional<std::uint32_t> token_to_id(std::string_view token) const override {
-    auto it = ids.find(token);
-    if (it == ids.end()) return std::nullopt;
-    return it->second;
-  }
-  std::optional<std::string> id_to_token(std::uint32_t id) const override {
-    if (id >= tokens.size()) return std::nullopt;
-    return tokens[id];
-  }
-  Res<std::vector<Token>> tokenize(std::string_view word) const override {
-    if (auto it = ids.find(word); it != ids.end())
-      return std::vector<Token>{{it->second, std::string(word), {0, word.size()}}};
-    auto unk = ids.find(unk_token);
-    if (unk == ids.end()) return fail("WordLevel unk_token is not in the vocabulary");
-    return std::vector<Token>{{unk->second, unk_token, {0, word.size()}}};
-  }
-};
-
 }  // namespace
 
 Res<std::unique_ptr<Model>> make_wordpiece(const Json& j) {
   auto m = std::make_unique<WordPieceModel>();
-  if (auto r = read_vocab_object(j.value("vocab", Json()), "WordPiece model", m->ids, m->tokens); !r)
+  if (auto r = m->read_vocab(j.value("vocab", Json()), "WordPiece model"); !r)
     return std::unexpected(r.error());
   auto unk = get_string(j, "unk_token", "WordPiece model");
   if (!unk) return std::unexpected(unk.error());
@@ -98,16 +63,6 @@ Res<std::unique_ptr<Model>> make_wordpiece(const Json& j) {
     m->prefix = j["continuing_subword_prefix"].get<std::string>();
   if (j.contains("max_input_chars_per_word") && j["max_input_chars_per_word"].is_number_unsigned())
     m->max_chars = j["max_input_chars_per_word"].get<std::size_t>();
-  return std::unique_ptr<Model>(std::move(m));
-}
-
-Res<std::unique_ptr<Model>> make_word_level(const Json& j) {
-  auto m = std::make_unique<WordLevelModel>();
-  if (auto r = read_vocab_object(j.value("vocab", Json()), "WordLevel model", m->ids, m->tokens); !r)
-    return std::unexpected(r.error());
-  auto unk = get_string(j, "unk_token", "WordLevel model");
-  if (!unk) return std::unexpected(unk.error());
-  m->unk_token = *unk;
   return std::unique_ptr<Model>(std::move(m));
 }
 

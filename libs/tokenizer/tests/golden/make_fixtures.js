@@ -53,6 +53,10 @@ const texts = [
   'ctrl\u0007bell a\u0085b\u2028c',
   'word ',
   '   ',
+  ' '.repeat(200) + 'x\n\n\n\t\t y',
+  'a\r\nb 1234567890123 0.000001 €100,00',
+  // A long paragraph, longer than one piece the engines send.
+  corpusLines.join(' ').repeat(8),
 ];
 
 function loadSave(name, json) {
