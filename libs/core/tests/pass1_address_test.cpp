@@ -91,3 +91,61 @@ TEST(Pass1Address, LongRunsWithoutAddressesScanCleanly) {
 
 }  // namespace
 }  // namespace quorvel::core::pass1
+
+namespace quorvel::core::pass1 {
+namespace {
+
+std::vector<text::ByteRange> ranges(const std::vector<text::Match>& matches) {
+  std::vector<text::ByteRange> out;
+  for (const text::Match& m : matches) out.push_back(m.range());
+  return out;
+}
+
+TEST(Pass1Address, WordLedScanFindsWhatTheEngineFinds) {
+  // Random texts from pieces that open, join, break and complete the three
+  // patterns, including case partners, a stray byte and a line feed.
+  const std::vector<std::string> pieces = {
+      "Ab", "Kerk", "straat", "STRAAT", "weg", "hof", "lei", "-", "'", "’", " ", "  ", "\t", "12", "5", "12345",
+      "bus", " 3", "b", ",", ", ", "NY ", "QC ", "IL", "62704", "H2X 1Y4", "de ", "la ", "sur ", "St.", "é", "É",
+      "Ā", "×", "ſ", "\u212A", "\xFF", "\n", "Springfield", "Montréal", "x", "Kerkstraat 12", "Dorpsweg 5 bus 3",
+      "Springfield, IL 62704", "St. Louis, MO 63101", "Montréal, QC H2X 1Y4", "Las Vegas de la Sierra, NV 89101",
+      "Trois-Rivières sur Mer, QC G9A 5H7"};
+  const std::vector<WordLedPattern> patterns = {WordLedPattern::NlStreet, WordLedPattern::UsCityStateZip,
+                                                WordLedPattern::CaCityProvPostal};
+  std::uint32_t seed = 12345;
+  const auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  std::size_t matched = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int count = 1 + static_cast<int>(next() % 12);
+    for (int i = 0; i < count; ++i) text += pieces[next() % pieces.size()];
+    const text::Subject subject(text);
+    for (WordLedPattern pattern : patterns) {
+      auto fast = scan_word_led(pattern, subject);
+      auto plain = word_led_regex(pattern).find_all(subject);
+      ASSERT_TRUE(fast.has_value() && plain.has_value());
+      ASSERT_EQ(ranges(*fast), ranges(*plain)) << "pattern " << static_cast<int>(pattern) << " on: " << text;
+      matched += plain->size();
+    }
+  }
+  EXPECT_GT(matched, 300u);  // the pieces do complete the patterns
+}
+
+TEST(Pass1Address, LongHyphenJoinedRunsStillYieldTheirMatch) {
+  std::string run;
+  for (int i = 0; i < 100000; ++i) run += "Ab-";
+  const std::string text = run + "Abstraat 12, " + run + "Ab, NY 10001 " + run + "x, QC H2X 1Y4 " + run;
+  const auto result = detect_addresses(text);
+  ASSERT_TRUE(result.has_value());
+  const std::vector<Row> expected = {{kAddress, run + "Abstraat 12"},
+                                     {kAddress, run + "Ab, NY 10001"},
+                                     {kAddress, run + "x, QC H2X 1Y4"},
+                                     {kAddress, "H2X 1Y4"}};
+  EXPECT_EQ(rows(text, *result), expected);
+}
+
+}  // namespace
+}  // namespace quorvel::core::pass1

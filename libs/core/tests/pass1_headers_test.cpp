@@ -133,6 +133,7 @@ TEST(Pass1Headers, TrimHeaderValue) {
       {"Jan Claes geb. 1950", "Jan Claes"},
       {"Renée Claes", "Renée Claes"},  // "Née" only as a word of its own
       {"(NISS 85.07.30)", ""},
+      {"Jan" + std::string(100000, ' ') + "Claes  \t, né", "Jan" + std::string(100000, ' ') + "Claes"},
   };
   for (const auto& [value, expected] : cases) {
     const auto trimmed = trim_header_value(value);

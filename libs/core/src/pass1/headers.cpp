@@ -80,9 +80,14 @@ const Regex& school_saint_re() {
   return re;
 }
 
-const Regex& inline_field_stop_re() {
+// INLINE_FIELD_STOP_RE is "\s*" and then one of these marks. Every mark
+// opens with something other than white space, so the "\s*" only moves the
+// match back over the white space before the mark, which trim_header_value
+// removes again anyway. Searched without it: the engine would otherwise read
+// a long run of blanks once from each of its positions.
+const Regex& inline_field_stop_mark_re() {
   static const Regex& re = Regex::builtin(
-      R"re((?i)\s*(?:,|;|\(|°|\bNISS\b|\bINSZ\b|\bRRN\b|\bNé\(e\)|\bNé\b|\bNée\b|\bGeb\.|\bGeboren\b|\bDossier\b|\bDDN\b|\bDOB\b))re",
+      R"re((?i)(?:,|;|\(|°|\bNISS\b|\bINSZ\b|\bRRN\b|\bNé\(e\)|\bNé\b|\bNée\b|\bGeb\.|\bGeboren\b|\bDossier\b|\bDDN\b|\bDOB\b))re",
       "valid INLINE_FIELD_STOP_RE");
   return re;
 }
@@ -234,7 +239,7 @@ Found whole_matches(const Regex& re, const Subject& subject, EntityKind kind, st
 
 std::expected<std::string_view, Pass1Error> trim_header_value(std::string_view value) {
   value = trim_trailing_white_space(value);
-  auto stop = inline_field_stop_re().find_at(Subject(value));
+  auto stop = inline_field_stop_mark_re().find_at(Subject(value));
   if (!stop) return std::unexpected(Pass1Error{std::string(kDetector), std::move(stop.error())});
   if (*stop) value = trim_trailing_white_space(value.substr(0, (*stop)->start()));
   return value;
