@@ -1,7 +1,7 @@
 #include "pass1/name_lines.hpp"
 
 #include "pass1/regex_scan.hpp"
-#include "pass1/validators_steps.hpp"
+#include "white_space.hpp"
 
 #include <quorvel/text/unicode.hpp>
 #include <quorvel/text/utf8.hpp>
@@ -56,25 +56,6 @@ bool contains(const std::array<std::string_view, N>& words, std::string_view w) 
   return std::find(words.begin(), words.end(), w) != words.end();
 }
 
-std::vector<std::string_view> split_white_space(std::string_view s) {
-  std::vector<std::string_view> words;
-  std::size_t pos = 0, word_start = 0;
-  bool in_word = false;
-  while (pos < s.size()) {
-    const auto d = text::decode_utf8(s, pos);
-    if (text::is_white_space(d.cp)) {
-      if (in_word) words.push_back(s.substr(word_start, pos - word_start));
-      in_word = false;
-    } else if (!in_word) {
-      in_word = true;
-      word_start = pos;
-    }
-    pos += d.size;
-  }
-  if (in_word) words.push_back(s.substr(word_start));
-  return words;
-}
-
 bool is_name_word(std::string_view word) {
   const char32_t first = text::decode_utf8(word, 0).cp;
   if ((first >= U'A' && first <= U'Z') || (first >= 0xC0 && text::is_uppercase(first))) return true;
@@ -93,7 +74,7 @@ std::expected<bool, Pass1Error> is_name_line(std::string_view above) {
   if (!street) return std::unexpected(street.error());
   if (*street) return false;
   if (contains(kHeadings, text::to_upper(text::fold_ascii(above)))) return false;
-  const auto words = split_white_space(above);
+  const auto words = detail::split_white_space(above);
   if (words.size() < 2 || words.size() > 5) return false;
   return std::all_of(words.begin(), words.end(), is_name_word);
 }
@@ -127,8 +108,8 @@ std::vector<std::vector<PageLine>> page_lines(std::string_view text) {
       std::size_t nl = text.find('\n', line_start);
       if (nl == std::string_view::npos || nl > page_end) nl = page_end;
       const std::string_view raw = text.substr(line_start, nl - line_start);
-      const auto [first, last] = trim_white_space(raw);
-      if (first < last) lines.push_back({raw.substr(first, last - first), line_start + first});
+      const std::string_view kept = detail::trim_white_space(raw);
+      if (!kept.empty()) lines.push_back({kept, line_start + static_cast<std::size_t>(kept.data() - raw.data())});
       line_start = nl + 1;
     }
     if (ff == std::string_view::npos) break;
