@@ -69,7 +69,9 @@ TEST(Tagger, DoctorsAndPersons) {
                          {"Paul Durand", EntityKind::PersonName, {}, "[PERSON_1]"},
                          {"Lucas Bernard", EntityKind::PersonName, {}, "[PERSON_2]"},
                          {"Marc Dubois", EntityKind::RelativeName, {}, "[RELATIVE_1]"},
-                         {"Anne Dubois", EntityKind::RelativeName, {}, "[RELATIVE_1]"}});
+                         {"Anne Dubois", EntityKind::RelativeName, {}, "[RELATIVE_1]"},
+                         // No blank after the title: it is the surname key itself.
+                         {"Dr.", EntityKind::DoctorName, {}, "[DOCTOR_2]"}});
 }
 
 TEST(Tagger, FixedAndNumberedKinds) {
