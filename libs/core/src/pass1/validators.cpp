@@ -3,7 +3,10 @@
 
 #include "pass1/validators.hpp"
 
+#include "pass1/eu_ids.hpp"
+#include "pass1/na_ids.hpp"
 #include "pass1/regex_scan.hpp"
+#include "pass1/validators_school.hpp"
 #include "pass1/validators_steps.hpp"
 
 #include <quorvel/text/unicode.hpp>
@@ -55,7 +58,18 @@ const std::array kSteps = {
     PatternStep{"finance_headers", all_matches<BENEFICIARY_HEADER_RE>, 1, is_header_value, Beneficiary, kDirect, true},
     PatternStep{"finance_headers", all_matches<COUNTERPARTY_HEADER_RE>, 1, is_header_value, Counterparty, kDirect, true},
     PatternStep{"finance_headers", all_matches<TAX_ENTITY_HEADER_RE>, 1, is_header_value, TaxEntity, kDirect, true},
-    // The school steps (student id, birth date, class, portal, headers) follow here.
+    // School fields: pinned, so that marks-and-grades filters never drop them.
+    PatternStep{"school_student_id", find_school_student_ids, 0, nullptr, StudentId, kDirect, true},
+    PatternStep{"school_dob", all_matches<SCHOOL_DOB_RE>, 1, nullptr, DobAge, kIndirect, true},
+    PatternStep{"school_class", find_school_class_colon, 0, nullptr, ClassCode, kIndirect, true},
+    PatternStep{"school_class", find_school_class_space, 0, nullptr, ClassCode, kIndirect, true},
+    PatternStep{"school_portal_url", find_school_portal_urls, 0, nullptr, UrlToken, kDirect, true},
+    PatternStep{"school_headers", find_school_header_values<SCHOOL_STUDENT_HEADER_RE>, 0, nullptr, StudentName, kDirect, true},
+    PatternStep{"school_headers", find_school_header_values<SCHOOL_GUARDIAN_HEADER_RE>, 0, nullptr, GuardianName, kDirect, true},
+    PatternStep{"school_headers", find_school_header_values<SCHOOL_TEACHER_HEADER_RE>, 0, nullptr, TeacherName, kDirect, true},
+    PatternStep{"school_headers", find_school_header_values<SCHOOL_NAME_HEADER_RE>, 0, nullptr, SchoolName, kIndirect, true},
+    PatternStep{"school_headers", all_matches<SCHOOL_INSTITUTION_RE>, 0, nullptr, SchoolName, kIndirect, true},
+    PatternStep{"school_headers", all_matches<SCHOOL_PHONE_CTX_RE>, 1, nullptr, Phone, kDirect, true},
 };
 
 RawCandidate candidate(const PatternStep& step, std::size_t start, std::size_t end) {
@@ -132,6 +146,11 @@ Candidates detect_pack_validators(std::string_view text, const packs::MergedPack
   CandidateList out;
   // The European and then the North-American national identifiers come
   // first, ahead of the keyed steps.
+  for (auto detect : {detect_eu_national_ids, detect_na_ids}) {
+    auto found = detect(text, config);
+    if (!found) return std::unexpected(std::move(found.error()));
+    append(out, std::move(*found));
+  }
 
   for (const PatternStep& step : kSteps) {
     if (!config.has_validator(step.key)) continue;
