@@ -3,7 +3,7 @@
 // and an NFKC normalizer. Writes the generated tokenizer.json and text to
 // $TMPDIR/quorvel_bench_tokenizer/ so that reference_bench.js can time the
 // reference library on the same input.
-//   bench_tokenizer [--benchmark_filter=...]
+//   [QUORVEL_BENCH_TOKENIZER=path/tokenizer.json] bench_tokenizer [--benchmark_filter=...]
 #include <quorvel/tokenizer/tokenizer.hpp>
 
 #include <benchmark/benchmark.h>
@@ -107,6 +107,32 @@ const Fixture& fixture() {
   return f;
 }
 
+// Pieces of the size the engines encode (about 1,100 bytes, cut at a space).
+std::vector<std::string_view> engine_pieces(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  for (std::size_t at = 0; at + 1100 < text.size();) {
+    std::size_t end = text.find(' ', at + 1100);
+    if (end == std::string_view::npos) break;
+    pieces.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return pieces;
+}
+
+void encode_pieces(benchmark::State& state, const quorvel::tokenizer::Tokenizer& t) {
+  const auto pieces = engine_pieces(fixture().text);
+  std::size_t bytes = 0;
+  for (auto p : pieces) bytes += p.size();
+  for (auto _ : state) {
+    for (auto p : pieces) {
+      auto e = t.encode_untruncated(p, true);
+      if (!e) state.SkipWithError(e.error().message.c_str());
+      benchmark::DoNotOptimize(e);
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
 void BM_Load250kUnigram(benchmark::State& state) {
   const auto& fx = fixture();
   for (auto _ : state) {
@@ -125,26 +151,26 @@ void BM_EncodeMultilingual(benchmark::State& state) {
     state.SkipWithError(t.error().message.c_str());
     return;
   }
-  // Pieces of the size the engines encode (about 1,100 bytes).
-  std::vector<std::string_view> pieces;
-  for (std::size_t at = 0; at + 1100 < fx.text.size();) {
-    std::size_t end = fx.text.find(' ', at + 1100);
-    if (end == std::string::npos) break;
-    pieces.push_back(std::string_view(fx.text).substr(at, end - at));
-    at = end + 1;
-  }
-  std::size_t bytes = 0;
-  for (auto p : pieces) bytes += p.size();
-  for (auto _ : state) {
-    for (auto p : pieces) {
-      auto e = t->encode_untruncated(p, true);
-      if (!e) state.SkipWithError(e.error().message.c_str());
-      benchmark::DoNotOptimize(e);
-    }
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  encode_pieces(state, *t);
 }
 BENCHMARK(BM_EncodeMultilingual)->Unit(benchmark::kMillisecond);
+
+// The same text with any tokenizer.json named by QUORVEL_BENCH_TOKENIZER
+// (e.g. a SentencePiece conversion with its precompiled char map).
+void BM_EncodeWithGivenFile(benchmark::State& state) {
+  const char* path = std::getenv("QUORVEL_BENCH_TOKENIZER");
+  if (!path) {
+    state.SkipWithError("set QUORVEL_BENCH_TOKENIZER to a tokenizer.json");
+    return;
+  }
+  auto t = quorvel::tokenizer::Tokenizer::from_file(path);
+  if (!t) {
+    state.SkipWithError(t.error().message.c_str());
+    return;
+  }
+  encode_pieces(state, *t);
+}
+BENCHMARK(BM_EncodeWithGivenFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
