@@ -31,6 +31,9 @@ TEST(Pass1Address, StreetAndCityLines) {
       {"Domicile : Rue de la Loi 16, Bruxelles", {{kAddress, "Rue de la Loi 16"}}},
       {"Avenue Louise 54 bte 3", {{kAddress, "Avenue Louise 54 bte 3"}}},
       {"Kerkstraat 12 bus 3", {{kAddress, "Kerkstraat 12 bus 3"}}},
+      // Case partners of ASCII letters: the long s, the Kelvin sign.
+      {"Hoog\u017Ftraat 5", {{kAddress, "Hoog\u017Ftraat 5"}}},
+      {"Ab-Ab-Zand\u212Aaai 7", {{kAddress, "Ab-Ab-Zand\u212Aaai 7"}}},
       {"Rue de la Loi, Bruxelles", {}},  // no house number after the street
       {"350 Fifth Avenue, Suite 3400", {{kAddress, "350 Fifth Avenue, Suite 3400"}}},
       {"1250 Rue Sainte-Catherine", {{kAddress, "1250 Rue Sainte-Catherine"}}},
@@ -105,7 +108,7 @@ TEST(Pass1Address, WordLedScanFindsWhatTheEngineFinds) {
   // Random texts from pieces that open, join, break and complete the three
   // patterns, including case partners, a stray byte and a line feed.
   const std::vector<std::string> pieces = {
-      "Ab", "Kerk", "straat", "STRAAT", "weg", "hof", "lei", "-", "'", "’", " ", "  ", "\t", "12", "5", "12345",
+      "Ab", "Kerk", "straat", "STRAAT", "traat", "\u212Aaai", "weg", "hof", "lei", "-", "'", "’", " ", "  ", "\t", "12", "5", "12345",
       "bus", " 3", "b", ",", ", ", "NY ", "QC ", "IL", "62704", "H2X 1Y4", "de ", "la ", "sur ", "St.", "é", "É",
       "Ā", "×", "ſ", "\u212A", "\xFF", "\n", "Springfield", "Montréal", "x", "Kerkstraat 12", "Dorpsweg 5 bus 3",
       "Springfield, IL 62704", "St. Louis, MO 63101", "Montréal, QC H2X 1Y4", "Las Vegas de la Sierra, NV 89101",

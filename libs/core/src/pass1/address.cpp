@@ -242,9 +242,15 @@ constexpr std::array<std::string_view, 11> kDutchStreetWords{
 constexpr std::array<std::string_view, 8> kUsCityParticles{"de", "del", "la", "las", "los", "du", "des", "of"};
 constexpr std::array<std::string_view, 8> kCaCityParticles{"de", "du", "des", "la", "le", "sur", "en", "au"};
 
+// Whether a non-ASCII character may match an ASCII letter case-insensitively
+// (the Kelvin sign matches k, the long s matches s). Errs towards yes.
+bool may_fold_to(char32_t cp, char letter) {
+  const auto l = static_cast<char32_t>(letter);
+  return text::simple_lower(cp) == l || text::simple_lower(text::simple_upper(cp)) == l;
+}
+
 // Whether a Dutch street word (any case) can end at `end` with at least one
-// name character between `name_start` and it. A non-ASCII character counts
-// as a possible case partner of the letter it stands for.
+// name character between `name_start` and it.
 bool may_end_with_street_word(std::string_view text, std::size_t name_start, std::size_t end) {
   for (std::string_view word : kDutchStreetWords) {
     std::size_t pos = end;
@@ -256,7 +262,7 @@ bool may_end_with_street_word(std::string_view text, std::size_t name_start, std
       }
       const auto d = text::decode_utf8_before(text, pos);
       pos -= d.size;
-      if (d.cp < 0x80) fits = (static_cast<char>(d.cp) | 0x20) == word[i];
+      fits = d.cp < 0x80 ? (static_cast<char>(d.cp) | 0x20) == word[i] : may_fold_to(d.cp, word[i]);
     }
     if (fits && pos > name_start) return true;
   }
