@@ -105,8 +105,10 @@ std::vector<std::vector<PageLine>> page_lines(std::string_view text) {
     std::vector<PageLine>& lines = pages.emplace_back();
     std::size_t line_start = page_start;
     while (line_start <= page_end) {
-      std::size_t nl = text.find('\n', line_start);
-      if (nl == std::string_view::npos || nl > page_end) nl = page_end;
+      // Sought within the page only: a text of many short pages and no line
+      // feed would otherwise be read to its end once per page.
+      std::size_t nl = text.substr(0, page_end).find('\n', line_start);
+      if (nl == std::string_view::npos) nl = page_end;
       const std::string_view raw = text.substr(line_start, nl - line_start);
       const std::string_view kept = detail::trim_white_space(raw);
       if (!kept.empty()) lines.push_back({kept, line_start + static_cast<std::size_t>(kept.data() - raw.data())});
