@@ -3,6 +3,7 @@
 #include <quorvel/core/allowlist.hpp>
 #include <quorvel/core/dates.hpp>
 #include <quorvel/core/merger.hpp>
+#include <quorvel/core/pass2/shadow.hpp>
 #include <quorvel/core/postprocess.hpp>
 #include <quorvel/core/render.hpp>
 
@@ -81,9 +82,13 @@ Result<ScrubResult, ScrubError> scrub_with_engine(std::string_view text, const S
     const auto pass2_start = Clock::now();
     auto neural = engine->detect_with_pack(text, options.reference_date, &config);
     if (!neural) return std::unexpected(ScrubError{std::move(neural.error())});
+    auto shadowed = pass2::shadow::detect_with_allcaps_shadow(*engine, text, options.reference_date, &config);
+    if (!shadowed) return std::unexpected(ScrubError{std::move(shadowed.error())});
     result.pass2_ms = whole_ms(Clock::now() - pass2_start);
     candidates.insert(candidates.end(), std::make_move_iterator(neural->begin()),
                       std::make_move_iterator(neural->end()));
+    candidates.insert(candidates.end(), std::make_move_iterator(shadowed->begin()),
+                      std::make_move_iterator(shadowed->end()));
   }
 
   candidates = normalize_all(text, options, std::move(candidates));

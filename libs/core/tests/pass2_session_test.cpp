@@ -1,0 +1,58 @@
+#include "pass2/ort_session.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace quorvel::core::pass2 {
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST(OrtLibrary, AMissingLibraryIsAClearErrorNamingWhereItLooked) {
+  const std::vector<std::filesystem::path> nowhere = {"/nonexistent/lib/libonnxruntime.so.1",
+                                                      "/nonexistent/onnxruntime/libonnxruntime.so.1"};
+  auto api = load_ort_library(nowhere);
+  ASSERT_FALSE(api);
+  EXPECT_THAT(api.error(), HasSubstr("cannot load the ONNX Runtime library libonnxruntime.so.1"));
+  EXPECT_THAT(api.error(), HasSubstr("/nonexistent/lib/libonnxruntime.so.1, /nonexistent/onnxruntime/"));
+}
+
+TEST(OrtLibrary, TheBundleLayoutComesBeforeTheDevelopmentCopy) {
+  auto candidates = ort_library_candidates();
+  ASSERT_GE(candidates.size(), 2u);
+  EXPECT_EQ(candidates[0].parent_path().filename(), "lib");
+  EXPECT_EQ(candidates[1].parent_path().filename(), "onnxruntime");
+}
+
+TEST(OrtEnvironment, CreatedOnceAndShared) {
+  auto first = shared_ort_env();
+  ASSERT_TRUE(first) << first.error();
+  auto second = shared_ort_env();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(first->get(), second->get());
+}
+
+TEST(PoisoningMutex, AHolderLeavingByAnExceptionPoisonsItForGood) {
+  PoisoningMutex mutex;
+  {
+    auto guard = mutex.lock();
+    ASSERT_TRUE(guard);
+  }
+  EXPECT_FALSE(mutex.poisoned());
+  try {
+    auto guard = mutex.lock();
+    throw std::runtime_error("decoding failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_TRUE(mutex.poisoned());
+  for (int i = 0; i < 2; ++i) {
+    auto again = mutex.lock();
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().message(), "ONNX Runtime error: session mutex poisoned");
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::core::pass2
