@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "quorvel/text/regex.hpp"
+#include "quorvel/text/unicode.hpp"
+#include "unicode_internal.hpp"
 
 namespace {
 
@@ -110,12 +112,28 @@ void BM_ValidateSubject(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
 
+// The folding rule: character by character, and the whole-text reference it
+// must equal.
+template <std::string (*Fold)(std::string_view)>
+void fold(benchmark::State& state) {
+  const std::string& text = text_of(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    std::string folded = Fold(text);
+    benchmark::DoNotOptimize(folded.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+void BM_FoldAscii(benchmark::State& state) { fold<quorvel::text::fold_ascii>(state); }
+void BM_FoldAsciiWholeText(benchmark::State& state) { fold<quorvel::text::detail::fold_ascii_whole_text>(state); }
+
 #define QUORVEL_SIZES ->Arg(2 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Date) QUORVEL_SIZES;
 BENCHMARK(BM_Email) QUORVEL_SIZES;
 BENCHMARK(BM_Name) QUORVEL_SIZES;
 BENCHMARK(BM_Phone) QUORVEL_SIZES;
 BENCHMARK(BM_ValidateSubject) QUORVEL_SIZES;
+BENCHMARK(BM_FoldAscii) QUORVEL_SIZES;
+BENCHMARK(BM_FoldAsciiWholeText) QUORVEL_SIZES;
 
 }  // namespace
 

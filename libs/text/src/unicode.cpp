@@ -7,9 +7,13 @@
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 
 #include "quorvel/base/panic.hpp"
+#include "quorvel/text/utf8.hpp"
+#include "unicode_internal.hpp"
 
 namespace quorvel::text {
 namespace {
@@ -82,8 +86,11 @@ bool has_property(char32_t cp, UProperty property) noexcept {
 
 }  // namespace
 
-std::string fold_ascii(std::string_view text) {
-  if (is_ascii(text)) return ascii_lower(text);
+namespace {
+
+// The folding rule over the whole text at once: always right, but it costs a
+// round trip through UTF-16 and two full passes of ICU.
+std::string fold_whole(std::string_view text) {
   const icu::UnicodeString decomposed = normalized(from_utf8(text), Form::D);
   icu::UnicodeString kept;
   kept.getBuffer(decomposed.length());
@@ -97,6 +104,94 @@ std::string fold_ascii(std::string_view text) {
   kept.toLower(icu::Locale::getRoot());
   return to_utf8(kept);
 }
+
+constexpr UChar32 kCapitalSigma = 0x03A3;
+
+// One character folded on its own, appended to `out`. That equals its part
+// of the whole-text fold when nothing ties it to its neighbours: its
+// decomposition reorders only marks (which are dropped anyway) and its
+// lower case does not depend on context (only the capital sigma does, in
+// the root locale). False, with nothing appended, when that does not hold.
+bool fold_alone(UChar32 cp, std::string& out) {
+  if (cp == kCapitalSigma) return false;
+  icu::UnicodeString decomposed;
+  if (!normalizer(Form::D).getDecomposition(cp, decomposed)) decomposed.setTo(cp);
+  icu::UnicodeString kept;
+  for (int32_t i = 0; i < decomposed.length();) {
+    const UChar32 c = decomposed.char32At(i);
+    i += U16_LENGTH(c);
+    const bool mark = is_mark(static_cast<char32_t>(c));
+    if (c == kCapitalSigma || (!mark && u_getCombiningClass(c) != 0)) return false;
+    if (!mark) kept.append(c);
+  }
+  kept.toLower(icu::Locale::getRoot());
+  kept.toUTF8String(out);
+  return true;
+}
+
+// The fold of every two-byte character (U+0080 to U+07FF: Latin-1, Latin
+// Extended, Greek, Cyrillic ...), worked out once: the accented letters of
+// European text come from here.
+struct TwoByteFolds {
+  static constexpr UChar32 kFirst = 0x80;
+  static constexpr UChar32 kEnd = 0x800;
+  std::string text;                                       // the folds, one after the other
+  std::array<std::uint32_t, kEnd - kFirst + 1> begin{};  // where each starts in `text`
+  std::array<bool, kEnd - kFirst> alone{};                // false: fold the whole text instead
+
+  TwoByteFolds() {
+    for (UChar32 cp = kFirst; cp < kEnd; ++cp) {
+      begin[cp - kFirst] = static_cast<std::uint32_t>(text.size());
+      alone[cp - kFirst] = fold_alone(cp, text);
+    }
+    begin[kEnd - kFirst] = static_cast<std::uint32_t>(text.size());
+  }
+  [[nodiscard]] std::string_view fold(UChar32 cp) const {
+    const auto i = static_cast<std::size_t>(cp - kFirst);
+    return std::string_view(text).substr(begin[i], begin[i + 1] - begin[i]);
+  }
+};
+
+const TwoByteFolds& two_byte_folds() {
+  static const TwoByteFolds folds;
+  return folds;
+}
+
+}  // namespace
+
+// Character by character: ASCII is only lower-cased, other characters take
+// their fold on their own, which gives exactly the whole-text result (see
+// fold_alone). Text that is not valid UTF-8 or holds a character whose fold
+// depends on its neighbours (a capital sigma) takes the whole-text path.
+std::string fold_ascii(std::string_view text) {
+  if (is_ascii(text)) return ascii_lower(text);
+  if (!is_valid_utf8(text)) return fold_whole(text);
+  const TwoByteFolds& two_byte = two_byte_folds();
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      out.push_back(b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    const Decoded d = decode_utf8(text, i);
+    const auto cp = static_cast<UChar32>(d.cp);
+    if (d.size == 2) {
+      if (!two_byte.alone[static_cast<std::size_t>(cp - TwoByteFolds::kFirst)]) return fold_whole(text);
+      out.append(two_byte.fold(cp));
+    } else if (!fold_alone(cp, out)) {
+      return fold_whole(text);
+    }
+    i += d.size;
+  }
+  return out;
+}
+
+namespace detail {
+std::string fold_ascii_whole_text(std::string_view text) { return fold_whole(text); }
+}  // namespace detail
 
 std::string to_lower(std::string_view text) {
   if (is_ascii(text)) return ascii_lower(text);

@@ -1,8 +1,14 @@
 #include "quorvel/text/unicode.hpp"
 
+#include "quorvel/text/utf8.hpp"
+#include "unicode_internal.hpp"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace quorvel::text {
 namespace {
@@ -24,6 +30,49 @@ TEST(FoldAscii, DecomposesDropsMarksAndLowerCases) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(fold_ascii(c.in), c.out) << c.in;
+}
+
+// fold_ascii folds character by character where it can; the whole-text
+// rule is the reference. Each character is checked between neighbours that
+// could interact with it (a letter before, marks and letters after).
+TEST(FoldAscii, CharacterByCharacterEqualsTheWholeTextRule) {
+  std::string text;
+  const auto check = [&](char32_t cp) {
+    text = "Xa";
+    append_utf8(text, cp);
+    text += "\xCC\x81" "B\xC3\x89";
+    EXPECT_EQ(fold_ascii(text), detail::fold_ascii_whole_text(text)) << "U+" << std::hex << std::uppercase
+                                                                      << static_cast<std::uint32_t>(cp);
+  };
+  for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
+    if (cp < 0xD800 || cp > 0xDFFF) check(cp);
+  }
+  for (char32_t cp = 0x10000; cp <= 0x10FFFF; cp += 37) check(cp);
+  for (char32_t cp = 0x1D400; cp < 0x1D800; ++cp) check(cp);  // mathematical letters
+  for (char32_t cp = 0x10400; cp < 0x10450; ++cp) check(cp);  // Deseret: cased, outside the BMP
+}
+
+TEST(FoldAscii, MixedTextsEqualTheWholeTextRule) {
+  // Pieces that test the shortcut's limits: final and medial sigma, marks on
+  // ASCII and non-ASCII bases, dotted capital I, Hangul, supplementary
+  // letters, case-ignorable punctuation, and invalid bytes.
+  const std::vector<std::string> pieces = {
+      "A",      "z",        " ",        ".",          "'",          "\n",       "\xCE\xA3", "\xCE\x91",
+      "\xCC\x81", "\xCC\xA7", "\xC3\x89", "\xC4\xB0", "\xE1\xBA\xBE", "\xEA\xB0\x80", "\xE2\x80\x99",
+      "\xF0\x90\x90\x80", "\xC3",  "\x80",     "\xEF\xBC\xB2", "\xC2\xB7", "\xD0\x96", "\xE1\xBE\x88",
+  };
+  std::mt19937 random(20260101);
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> length(1, 12);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (int n = length(random); n > 0; --n) text += pieces[pick(random)];
+    ASSERT_EQ(fold_ascii(text), detail::fold_ascii_whole_text(text)) << text;
+  }
+  // A long mostly-ASCII text with accented letters scattered through it.
+  std::string long_text;
+  for (int i = 0; i < 2000; ++i) long_text += "Le Patient \xC3\x89LOI\xCC\x88SE Na\xC3\xAFve d\xE2\x80\x99ici, ";
+  EXPECT_EQ(fold_ascii(long_text), detail::fold_ascii_whole_text(long_text));
 }
 
 TEST(Unicode, CaseMappingsAreFull) {
