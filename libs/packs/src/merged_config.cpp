@@ -2,8 +2,8 @@
 // configuration the detection engine reads.
 #include <quorvel/packs/packs.hpp>
 #include <quorvel/text/regex.hpp>
+#include <quorvel/text/split.hpp>
 #include <quorvel/text/unicode.hpp>
-#include <quorvel/text/utf8.hpp>
 
 namespace quorvel::packs {
 namespace {
@@ -33,45 +33,7 @@ void append_new_terms(std::vector<std::string>& terms, const std::vector<std::st
   }
 }
 
-bool white_space_at(std::string_view text, std::size_t pos, std::size_t& size) {
-  const text::Decoded d = text::decode_utf8(text, pos);
-  size = d.size;
-  return text::is_white_space(d.cp);
-}
-
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t begin = 0;
-  std::size_t size = 0;
-  while (begin < text.size() && white_space_at(text, begin, size)) begin += size;
-  std::size_t end = text.size();
-  while (end > begin) {
-    const text::Decoded d = text::decode_utf8_before(text, end);
-    if (!text::is_white_space(d.cp)) break;
-    end -= d.size;
-  }
-  return text.substr(begin, end - begin);
-}
-
-// The non-empty pieces between runs of white space.
-std::vector<std::string_view> split_words(std::string_view text) {
-  std::vector<std::string_view> words;
-  std::size_t pos = 0;
-  std::size_t word_start = 0;
-  std::size_t size = 0;
-  while (pos < text.size()) {
-    if (white_space_at(text, pos, size)) {
-      if (pos > word_start) words.push_back(text.substr(word_start, pos - word_start));
-      pos += size;
-      word_start = pos;
-    } else {
-      pos += size;
-    }
-  }
-  if (pos > word_start) words.push_back(text.substr(word_start, pos - word_start));
-  return words;
-}
-
-std::string fold_trimmed(std::string_view text) { return fold_ascii(trim_white_space(text)); }
+std::string fold_trimmed(std::string_view text) { return fold_ascii(text::trim_white_space(text)); }
 
 }  // namespace
 
@@ -146,7 +108,7 @@ bool MergedPackConfig::has_validator(std::string_view key) const {
 bool MergedPackConfig::is_protected_term(std::string_view span_text) const {
   const std::string span = fold_trimmed(span_text);
   if (span.empty()) return false;
-  const std::vector<std::string_view> words = split_words(span);
+  const std::vector<std::string_view> words = text::split_white_space(span);
   for (const std::string& raw_term : protect_terms) {
     const std::string term = fold_trimmed(raw_term);
     if (term.empty()) continue;

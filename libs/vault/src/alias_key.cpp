@@ -2,6 +2,7 @@
 
 #include "text_pieces.hpp"
 
+#include <quorvel/text/split.hpp>
 #include <quorvel/text/unicode.hpp>
 
 #include <array>
@@ -96,7 +97,7 @@ std::string normalize_alias(std::string_view text) {
   const std::string folded = text::fold_ascii(text);
   std::string out;
   out.reserve(folded.size());
-  for (std::string_view word : split_at_white_space(folded)) {
+  for (std::string_view word : text::split_white_space(folded)) {
     if (!out.empty()) out.push_back(' ');
     out.append(word);
   }
@@ -107,7 +108,7 @@ std::string strip_honorific(std::string_view text) {
   std::string key = normalize_alias(text);
   for (std::string_view title : kHonorifics) {
     if (std::string_view(key).starts_with(title)) {
-      return std::string(trim_white_space(std::string_view(key).substr(title.size())));
+      return std::string(text::trim_white_space(std::string_view(key).substr(title.size())));
     }
   }
   return key;

@@ -4,6 +4,7 @@
 
 #include <quorvel/core/render.hpp>
 #include <quorvel/core/scrub.hpp>
+#include <quorvel/text/split.hpp>
 #include <quorvel/text/utf8.hpp>
 #include <quorvel/vault/alias_key.hpp>
 
@@ -92,7 +93,7 @@ void SessionVault::ingest_ai_safe(core::ScrubResult&& result, bool ocr_used, std
     core::DetectedSpan& span = spans[i];
     if (!span.active || !readable_range(text, span)) continue;
     const std::string_view original =
-        trim_white_space(text.substr(span.start_byte, span.end_byte - span.start_byte));
+        text::trim_white_space(text.substr(span.start_byte, span.end_byte - span.start_byte));
     if (original.empty()) continue;
     const std::string_view default_prefix = default_placeholder_prefix(span.kind);
     const std::string prefix = pack != nullptr
