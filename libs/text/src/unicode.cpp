@@ -8,6 +8,7 @@
 #include <unicode/utext.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -129,44 +130,67 @@ bool fold_alone(UChar32 cp, std::string& out) {
   return true;
 }
 
-// The fold of every two-byte character (U+0080 to U+07FF: Latin-1, Latin
-// Extended, Greek, Cyrillic ...), worked out once: the accented letters of
-// European text come from here.
-struct TwoByteFolds {
-  static constexpr UChar32 kFirst = 0x80;
-  static constexpr UChar32 kEnd = 0x800;
-  std::string text;                                       // the folds, one after the other
-  std::array<std::uint32_t, kEnd - kFirst + 1> begin{};  // where each starts in `text`
-  std::array<bool, kEnd - kFirst> alone{};                // false: fold the whole text instead
+// The folds of the Basic Multilingual Plane, worked out 256 characters at a
+// time when a text first needs one of them, then kept for the process:
+// European text keeps hitting the same few blocks (Latin-1, Latin Extended,
+// General Punctuation).
+class BmpFolds {
+ public:
+  // Null when the character cannot be folded on its own.
+  [[nodiscard]] const std::string_view* fold(UChar32 cp) {
+    const Block& block = block_of(static_cast<std::size_t>(cp) >> 8);
+    const std::size_t i = static_cast<std::size_t>(cp) & 0xFF;
+    return block.alone[i] ? &block.folds[i] : nullptr;
+  }
 
-  TwoByteFolds() {
-    for (UChar32 cp = kFirst; cp < kEnd; ++cp) {
-      begin[cp - kFirst] = static_cast<std::uint32_t>(text.size());
-      alone[cp - kFirst] = fold_alone(cp, text);
+ private:
+  struct Block {
+    std::string text;                         // the folds, one after the other
+    std::array<std::string_view, 256> folds;  // into `text`
+    std::array<bool, 256> alone{};
+
+    explicit Block(std::size_t index) {
+      std::array<std::size_t, 257> begin{};
+      for (std::size_t i = 0; i < 256; ++i) {
+        begin[i] = text.size();
+        const auto cp = static_cast<UChar32>((index << 8) | i);
+        alone[i] = !U_IS_SURROGATE(cp) && fold_alone(cp, text);
+      }
+      begin[256] = text.size();
+      for (std::size_t i = 0; i < 256; ++i) folds[i] = std::string_view(text).substr(begin[i], begin[i + 1] - begin[i]);
     }
-    begin[kEnd - kFirst] = static_cast<std::uint32_t>(text.size());
+  };
+
+  const Block& block_of(std::size_t index) {
+    const Block* block = blocks_[index].load(std::memory_order_acquire);
+    if (block != nullptr) return *block;
+    auto made = std::make_unique<Block>(index);
+    const Block* expected = nullptr;
+    // Two threads may make the same block; the first one kept wins.
+    if (blocks_[index].compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) return *made.release();
+    return *expected;
   }
-  [[nodiscard]] std::string_view fold(UChar32 cp) const {
-    const auto i = static_cast<std::size_t>(cp - kFirst);
-    return std::string_view(text).substr(begin[i], begin[i + 1] - begin[i]);
-  }
+
+  // Kept until the process ends (reachable from here, so no leak).
+  std::array<std::atomic<const Block*>, 256> blocks_{};
 };
 
-const TwoByteFolds& two_byte_folds() {
-  static const TwoByteFolds folds;
+BmpFolds& bmp_folds() {
+  static BmpFolds folds;
   return folds;
 }
 
 }  // namespace
 
 // Character by character: ASCII is only lower-cased, other characters take
-// their fold on their own, which gives exactly the whole-text result (see
-// fold_alone). Text that is not valid UTF-8 or holds a character whose fold
-// depends on its neighbours (a capital sigma) takes the whole-text path.
+// their fold on their own (cached for the Basic Multilingual Plane), which
+// gives exactly the whole-text result (see fold_alone). Text that is not
+// valid UTF-8 or holds a character whose fold depends on its neighbours (a
+// capital sigma) takes the whole-text path.
 std::string fold_ascii(std::string_view text) {
   if (is_ascii(text)) return ascii_lower(text);
   if (!is_valid_utf8(text)) return fold_whole(text);
-  const TwoByteFolds& two_byte = two_byte_folds();
+  BmpFolds& bmp = bmp_folds();
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
@@ -178,9 +202,10 @@ std::string fold_ascii(std::string_view text) {
     }
     const Decoded d = decode_utf8(text, i);
     const auto cp = static_cast<UChar32>(d.cp);
-    if (d.size == 2) {
-      if (!two_byte.alone[static_cast<std::size_t>(cp - TwoByteFolds::kFirst)]) return fold_whole(text);
-      out.append(two_byte.fold(cp));
+    if (cp <= 0xFFFF) {
+      const std::string_view* folded = bmp.fold(cp);
+      if (folded == nullptr) return fold_whole(text);
+      out.append(*folded);
     } else if (!fold_alone(cp, out)) {
       return fold_whole(text);
     }
