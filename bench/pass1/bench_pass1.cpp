@@ -85,6 +85,27 @@ void BM_RunPass1(benchmark::State& state) {
 
 BENCHMARK(BM_RunPass1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
+// One huge line of a short unit repeated, built to make a backtracking search
+// slow; the MB/s figure must stay flat as the line grows.
+void BM_RunPass1HugeLine(benchmark::State& state, const char* unit) {
+  std::string text;
+  while (text.size() < static_cast<std::size_t>(state.range(0))) text += unit;
+  const ScrubOptions options{.pack = quorvel::core::pass1::default_medical_begp_pack(),
+                             .reference_date = {2024, 5, 2}};
+  for (auto _ : state) {
+    auto found = quorvel::core::pass1::run_pass1(text, options);
+    if (!found) {
+      state.SkipWithError(found.error().message().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["MB/s"] =
+      benchmark::Counter(static_cast<double>(text.size()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK_CAPTURE(BM_RunPass1HugeLine, dotted_numbers, "1.")->Arg(1 << 14)->Arg(1 << 17)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

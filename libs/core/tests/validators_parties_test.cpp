@@ -44,6 +44,20 @@ TEST(PartyHeaders, CarriageReturnBelongsToTheLineEnd) {
   });
 }
 
+// Laid-out text can put a long run of blanks after a label. Such a line must
+// cost the search a pass over the run, not hit the engine's limits and fail
+// the scrub; and the value may still borrow a blank to reach two characters
+// (a single two-byte letter then stays a value).
+TEST(PartyHeaders, LongBlankRunsAfterALabel) {
+  const std::string blanks(200'000, ' ');
+  expect_detections({
+      {"generic_headers", "Name:" + blanks + "| x\nName: Jo", {{PersonName, "Jo"}}},
+      {"legal_headers", "Judge:" + blanks + "|\nJudge: Al", {{Judge, "Al"}}},
+      {"generic_headers", "Nom: \u00e9", {{PersonName, " \u00e9"}}},
+      {"generic_headers", "Nom:\u00e9", {}},
+  });
+}
+
 TEST(PartyHeaders, CandidatesArePinnedWithTheDefaultRisk) {
   const std::string text = "Plaintiff: Jane Doe";
   const auto candidates = testing::run_validators(text, testing::config_with({"legal_headers"}));

@@ -1,6 +1,7 @@
 #include "pass1/identifiers.hpp"
 
 #include "pass1/regex_scan.hpp"
+#include "pass1/validators_steps.hpp"
 
 #include <array>
 #include <string>
@@ -11,24 +12,19 @@ namespace {
 constexpr std::string_view kDetector = "identifiers";
 
 constexpr std::string_view BE_IBAN_RE = R"((?i)\bBE\d{2}(?:[ -]?\d{4}){3}\b)";
-constexpr std::string_view EMAIL_RE = R"(\b[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,}\b)";
 constexpr std::string_view PHONE_INTL_RE = R"((?:\+32|0032)(?:[ .-]*\(0\))?[ .-]*[1-9](?:[ .-]*\d){7,8}\b)";
 constexpr std::string_view PHONE_MOBILE_RE = R"(\b04[5-9]\d(?:[ ./-]?\d{2}){3}\b)";
 constexpr std::string_view PHONE_LANDLINE_RE =
     R"(\b(?:0[239](?:[ .-]\d{3}[ .-]\d{2}[ .-]\d{2}|[ .-]\d{2}[ .-]\d{2}[ .-]\d{3}|/\d{3}[ .-]?\d{2}[ .-]?\d{2})|0(?:1[0-69]|5\d|6[013-57-9]|71|8[0-79])(?:[ .-]\d{2}[ .-]\d{2}[ .-]\d{2}|/\d{2}[ .-]?\d{2}[ .-]?\d{2}))\b)";
 
 struct Pass {
-  const text::Regex& (*regex)();
+  MatchList (*find)(const text::Subject& subject);
   EntityKind kind;
   bool (*check)(std::string_view);  // nullptr: every match counts
 };
 
 const text::Regex& iban_re() {
   static const text::Regex& re = text::Regex::builtin(BE_IBAN_RE, "valid BE IBAN regex");
-  return re;
-}
-const text::Regex& email_re() {
-  static const text::Regex& re = text::Regex::builtin(EMAIL_RE, "valid email regex");
   return re;
 }
 const text::Regex& phone_intl_re() {
@@ -44,12 +40,15 @@ const text::Regex& phone_landline_re() {
   return re;
 }
 
+// E-mail addresses: the validator pass's EMAIL_RE is this detector's pattern
+// too, found by its linear scanner (a backtracking search re-reads a long run
+// of address characters such as "1.1.1..." from every word start inside it).
 constexpr std::array<Pass, 5> kPasses{{
-    {iban_re, EntityKind::Iban, is_valid_be_iban},
-    {email_re, EntityKind::Email, nullptr},
-    {phone_intl_re, EntityKind::Phone, nullptr},
-    {phone_mobile_re, EntityKind::Phone, nullptr},
-    {phone_landline_re, EntityKind::Phone, nullptr},
+    {all_matches<iban_re>, EntityKind::Iban, is_valid_be_iban},
+    {find_emails, EntityKind::Email, nullptr},
+    {all_matches<phone_intl_re>, EntityKind::Phone, nullptr},
+    {all_matches<phone_mobile_re>, EntityKind::Phone, nullptr},
+    {all_matches<phone_landline_re>, EntityKind::Phone, nullptr},
 }};
 
 }  // namespace
@@ -77,8 +76,8 @@ Candidates detect_identifiers(std::string_view text) {
   const text::Subject subject(text);
   std::vector<RawCandidate> out;
   for (const Pass& pass : kPasses) {
-    auto matches = scan_all(pass.regex(), subject, kDetector);
-    if (!matches) return std::unexpected(matches.error());
+    auto matches = pass.find(subject);
+    if (!matches) return std::unexpected(Pass1Error{std::string(kDetector), std::move(matches.error())});
     for (const text::Match& m : *matches) {
       if (pass.check && !pass.check(m.str(text))) continue;
       out.push_back(rule_candidate(pass.kind, RiskTier::Direct, m.start(), m.end()));
