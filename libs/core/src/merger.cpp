@@ -161,9 +161,12 @@ std::vector<RawCandidate> merge_candidates_inner(std::optional<std::string_view>
   return out;
 }
 
-std::vector<RawCandidate> merge_keeping_coverage(std::string_view text, const packs::MergedPackConfig* config,
+std::vector<RawCandidate> merge_keeping_coverage(std::string_view text, const packs::MergedPackConfig*,
                                                  std::vector<RawCandidate> candidates) {
-  candidates = drop_false_positives(text, config, std::move(candidates));
+  // Every candidate here passed the mark and laboratory-value tests before
+  // it was widened; testing the widened text again could drop bytes that
+  // were covered (a neural "Year" widened to "Year 10" reads as a mark).
+  std::erase_if(candidates, [](const RawCandidate& c) { return c.start >= c.end; });
   const auto order = priority_order(candidates);
   KeptIntervals kept;
   std::vector<RawCandidate> out;

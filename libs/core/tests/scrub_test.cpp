@@ -159,6 +159,18 @@ TEST(Scrub, WideningNeverUncoversANeighbour) {
   expect_consistent(*r, text);
 }
 
+TEST(Scrub, AWidenedGuessIsNotDroppedAsAMark) {
+  // The neural "Year" passes the mark test; widened over the number that
+  // ends its line it reads like a school year, yet "Year" was covered before
+  // the repair and must stay covered.
+  const std::string text = "Adresse:\nYear 10\n";
+  FakeEngine engine({over(text, "Year", EntityKind::Address, SpanSource::Pass2, 0.9f)});
+  auto r = scrub_with_engine(text, options_for(pack("school")), &engine);
+  ASSERT_TRUE(r) << r.error().message();
+  EXPECT_EQ(r->clean_text, "Adresse:\n[ADDRESS]\n");
+  expect_consistent(*r, text);
+}
+
 TEST(Scrub, PropagatedNamesAreCounted) {
   const std::string text = "Nom : Dupont\nPr\u00e9nom : Jean\nJean Dupont va bien. Revu Jean Dupont.";
   FakeEngine engine({over(text, "Jean Dupont", EntityKind::PatientName, SpanSource::Pass2, 0.9f)});

@@ -28,8 +28,10 @@ std::vector<RawCandidate> merge_candidates_inner(std::optional<std::string_view>
 // The same ranking and greedy pick, for a list whose spans were widened after
 // an earlier merge: a candidate that loses to a widened neighbour is not
 // dropped but cut down to the bytes no kept candidate covers (white space at
-// the cut ends trimmed), keeping its kind and other fields. Every byte that
-// some candidate covered is therefore still covered afterwards.
+// the cut ends trimmed), keeping its kind and other fields. The mark and
+// laboratory-value tests are not run again: the list passed them before it
+// was widened. Every byte that some candidate covered is therefore still
+// covered afterwards. `config` is not read.
 std::vector<RawCandidate> merge_keeping_coverage(std::string_view text, const packs::MergedPackConfig* config,
                                                  std::vector<RawCandidate> candidates);
 
