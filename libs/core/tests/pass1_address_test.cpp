@@ -137,6 +137,27 @@ TEST(Pass1Address, WordLedScanFindsWhatTheEngineFinds) {
   EXPECT_GT(matched, 300u);  // the pieces do complete the patterns
 }
 
+TEST(Pass1Address, WordLedScanReadsWordBoundariesAsTheEngineDoes) {
+  // Letters of recently encoded scripts (Kannada U+0CF3, Lao U+0ECE, Kawi
+  // U+11F04): the Unicode tables of the engine and of the property lookups
+  // need not be of one version, and the scan must side with the engine on
+  // whether a word starts after them.
+  const std::vector<std::string> texts = {
+      "\u0CF3Kerkstraat 12",          "\u0ECESpringfield, IL 62704", "\U00011F04Montr\u00E9al, QC H2X 1Y4",
+      "x\u0CF3-Ab-Ab-Dorpsweg 5",     "\u0ECE\u0CF3Zandweg 3 bus 2", "\U00011F04St. Louis, MO 63101",
+  };
+  for (const std::string& text : texts) {
+    const text::Subject subject(text);
+    for (WordLedPattern pattern :
+         {WordLedPattern::NlStreet, WordLedPattern::UsCityStateZip, WordLedPattern::CaCityProvPostal}) {
+      auto fast = scan_word_led(pattern, subject);
+      auto plain = word_led_regex(pattern).find_all(subject);
+      ASSERT_TRUE(fast.has_value() && plain.has_value());
+      EXPECT_EQ(ranges(*fast), ranges(*plain)) << "pattern " << static_cast<int>(pattern) << " on: " << text;
+    }
+  }
+}
+
 TEST(Pass1Address, LongHyphenJoinedRunsStillYieldTheirMatch) {
   std::string run;
   for (int i = 0; i < 100000; ++i) run += "Ab-";

@@ -179,12 +179,40 @@ const CodePointSet& street_name_chars_ci() {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// The dialect's \w; ASCII answered without a property lookup.
+// The dialect's \w beyond ASCII, as the engine itself decides it for every
+// code point. The property lookups of text::is_word_char may come from a
+// newer Unicode version than the engine's tables: a letter of a recently
+// encoded script (U+0CF3, U+11F04) would then hide the word start after it
+// from the scan while the engine sees a boundary there.
+class EngineWordChars {
+ public:
+  EngineWordChars() : set_(0x110000, false) {
+    std::string all;
+    for (char32_t cp = 0x80; cp < 0x110000; ++cp) {
+      if (cp < 0xD800 || cp > 0xDFFF) text::append_utf8(all, cp);
+    }
+    const Subject subject(all);
+    auto runs = Regex::builtin(R"re([\w]+)re", "valid word run").find_all(subject);
+    if (!runs) panic("word characters must scan the code points");
+    // The text holds the code points in order, so a run is a range of them.
+    for (const Match& m : *runs) {
+      const char32_t last = text::decode_utf8_before(all, m.end()).cp;
+      for (char32_t cp = text::decode_utf8(all, m.start()).cp; cp <= last; ++cp) set_[cp] = true;
+    }
+  }
+  [[nodiscard]] bool contains(char32_t cp) const noexcept { return cp < set_.size() && set_[cp]; }
+
+ private:
+  std::vector<bool> set_;
+};
+
+// The dialect's \w; ASCII answered without a lookup.
 bool is_word_char_fast(char32_t cp) {
   if (cp < 0x80) {
     return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') || cp == '_';
   }
-  return text::is_word_char(cp);
+  static const EngineWordChars engine_word_chars;
+  return engine_word_chars.contains(cp);
 }
 
 // The leftmost match of `re` at or after a position, kept while later
