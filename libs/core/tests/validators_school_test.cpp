@@ -5,6 +5,10 @@
 
 #include "validators_test_support.hpp"
 
+#include <random>
+#include <string>
+#include <vector>
+
 namespace quorvel::core::pass1 {
 namespace {
 
@@ -79,6 +83,37 @@ TEST(SchoolValidators, PortalAddresses) {
       {"school_portal_url", "(see demo.pronote.net);", {{UrlToken, "demo.pronote.net"}}},
       {"school_portal_url", "https://example.org/page", {}},
   });
+}
+
+// The portal scanner must find exactly what the portal pattern finds.
+TEST(SchoolValidators, PortalScannerMatchesThePattern) {
+  const std::vector<std::string> pieces = {"a", "Z", "0", "-", ".", "/", ":", " ", "_", "(", "é", "\xff", "ſ",
+                                           "http", "https://", "http://", "smartschool", "PRONOTE", "magister",
+                                           "powerschool", "be", "x."};
+  std::vector<std::string> texts = {"https://a.smartschool.be/x?y=1", "a..smartschool.be", "x-smartschool.be",
+                                    "a.smartschool.be.", "smartschool.", "é-x.pronote.net", "xhttp://a.magister.nl",
+                                    "http://smartschool", "ſmartſchool.be", "a.b_smartschool.be/x"};
+  std::mt19937 rng(20240611);
+  std::uniform_int_distribution<std::size_t> count(0, 16);
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  for (int i = 0; i < 5000; ++i) {
+    std::string t;
+    for (std::size_t n = count(rng); n > 0; --n) t += pieces[pick(rng)];
+    texts.push_back(t);
+  }
+  auto ranges = [](const MatchList& matches) {
+    EXPECT_TRUE(matches.has_value());
+    std::vector<text::ByteRange> out;
+    if (matches) {
+      for (const text::Match& m : *matches) out.push_back(m.range());
+    }
+    return out;
+  };
+  for (const std::string& t : texts) {
+    const text::Subject subject(t);
+    ASSERT_EQ(ranges(find_school_portal_matches(subject)), ranges(SCHOOL_PORTAL_URL_RE().find_all(subject)))
+        << "text: " << t;
+  }
 }
 
 TEST(SchoolValidators, LabelledFieldsOnOneLine) {

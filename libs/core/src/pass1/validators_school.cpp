@@ -6,6 +6,8 @@
 #include <quorvel/text/unicode.hpp>
 #include <quorvel/text/utf8.hpp>
 
+#include <array>
+#include <string>
 #include <utility>
 
 namespace quorvel::core::pass1 {
@@ -177,6 +179,149 @@ MatchList find_school_class(const Regex& pattern, const text::Subject& subject) 
 
 }  // namespace
 
+// The portal pattern, run by a backtracking engine, costs time quadratic in
+// a long run of host-like text that holds no platform name ("a.a.a.a…"):
+// every start position walks the whole run. This scanner finds the same
+// matches in one pass. Every match lies inside one run of characters outside
+// the pattern's stop class (white space, <>()[]{},;"' and invalid bytes),
+// and within a run:
+//  - the web-address form matches from "http://" or "https://" to the end of
+//    the run when a platform name starts after the "://";
+//  - the host form matches from s when, in the chain of dot-separated labels
+//    ([a-z0-9-]+) that s lies in, the rest of s's label or a later label is
+//    a platform name that is not the chain's last label; the match runs to
+//    the chain's end, and to the end of the run when a "/" follows.
+// The pattern ignores case, so ſ (U+017F) stands for s and the Kelvin sign
+// for k, as in the engine's caseless matching.
+namespace {
+
+constexpr std::array<std::string_view, 4> kPortalNames = {"smartschool", "pronote", "magister", "powerschool"};
+
+struct RunChar {
+  std::size_t at;  // byte offset
+  char folded;     // lower-case ASCII, or 0 for any other character
+  bool word;
+};
+
+char fold_portal_char(char32_t cp) noexcept {
+  if (cp < 0x80) return (cp >= U'A' && cp <= U'Z') ? static_cast<char>(cp - U'A' + U'a') : static_cast<char>(cp);
+  if (cp == 0x17F) return 's';
+  if (cp == 0x212A) return 'k';
+  return 0;
+}
+
+bool is_portal_stop(char32_t cp) noexcept {
+  return text::is_white_space(cp) || (cp < 0x80 && std::string_view("<>()[]{},;\"'").find(static_cast<char>(cp)) !=
+                                                     std::string_view::npos);
+}
+
+bool is_label_char(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }
+
+bool is_invalid_byte(std::string_view text, std::size_t pos, const text::Decoded& d) noexcept {
+  return d.cp == 0xFFFD && text.substr(pos, 3) != "\xEF\xBF\xBD";
+}
+
+// Length of the platform name that starts at `i` of `f`, or 0.
+std::size_t portal_name_at(std::string_view f, std::size_t i) noexcept {
+  for (std::string_view name : kPortalNames) {
+    if (f.substr(i, name.size()) == name) return name.size();
+  }
+  return 0;
+}
+
+bool is_portal_name(std::string_view label) noexcept {
+  for (std::string_view name : kPortalNames) {
+    if (label == name) return true;
+  }
+  return false;
+}
+
+void scan_portal_run(const std::vector<RunChar>& run, std::size_t run_end, std::vector<Match>& out) {
+  const std::size_t m = run.size();
+  std::string f(m, '\0');
+  for (std::size_t i = 0; i < m; ++i) f[i] = run[i].folded;
+  const auto byte_at = [&](std::size_t i) { return i < m ? run[i].at : run_end; };
+
+  std::size_t last_name = std::string::npos;
+  for (std::size_t i = 0; i < m; ++i) {
+    if (portal_name_at(f, i) != 0) last_name = i;
+  }
+
+  // Labels: maximal runs of label characters. A label continues its chain
+  // when a single "." and another label follow it.
+  struct Label {
+    std::size_t start, end;
+    bool has_next = false;
+    bool good_after = false;  // a later label of the chain is a name with a label after it
+    std::size_t chain_end = 0;
+  };
+  std::vector<Label> labels;
+  std::vector<std::size_t> label_of(m, std::string::npos);
+  for (std::size_t i = 0; i < m;) {
+    if (!is_label_char(f[i])) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < m && is_label_char(f[i])) label_of[i++] = labels.size();
+    labels.push_back({start, i});
+  }
+  for (std::size_t k = labels.size(); k-- > 0;) {
+    Label& l = labels[k];
+    l.has_next = k + 1 < labels.size() && l.end < m && f[l.end] == '.' && labels[k + 1].start == l.end + 1;
+    l.chain_end = l.end;
+    if (l.has_next) {
+      const Label& next = labels[k + 1];
+      const bool next_is_name = is_portal_name(std::string_view(f).substr(next.start, next.end - next.start));
+      l.good_after = next.good_after || (next_is_name && next.has_next);
+      l.chain_end = next.chain_end;
+    }
+  }
+
+  for (std::size_t s = 0; s < m;) {
+    const bool boundary = (s > 0 && run[s - 1].word) != run[s].word;
+    std::size_t end = 0;
+    if (boundary) {
+      const std::string_view at = std::string_view(f).substr(s);
+      const std::size_t prefix = at.starts_with("https://") ? 8 : at.starts_with("http://") ? 7 : 0;
+      if (prefix != 0 && last_name != std::string::npos && last_name >= s + prefix) {
+        end = m;
+      } else if (label_of[s] != std::string::npos) {
+        const Label& l = labels[label_of[s]];
+        const bool rest_is_name = l.has_next && is_portal_name(std::string_view(f).substr(s, l.end - s));
+        if (rest_is_name || l.good_after) end = (l.chain_end < m && f[l.chain_end] == '/') ? m : l.chain_end;
+      }
+    }
+    if (end == 0) {
+      ++s;
+      continue;
+    }
+    out.push_back(span(run[s].at, byte_at(end)));
+    s = end;
+  }
+}
+
+}  // namespace
+
+MatchList find_school_portal_matches(const text::Subject& subject) {
+  const std::string_view text = subject.text();
+  std::vector<Match> out;
+  std::vector<RunChar> run;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    run.clear();
+    while (pos < text.size()) {
+      const text::Decoded d = text::decode_utf8(text, pos);
+      if (is_invalid_byte(text, pos, d) || is_portal_stop(d.cp)) break;
+      run.push_back({pos, fold_portal_char(d.cp), text::is_word_char(d.cp)});
+      pos += d.size;
+    }
+    if (!run.empty()) scan_portal_run(run, pos, out);
+    if (pos < text.size()) pos += text::decode_utf8(text, pos).size;
+  }
+  return out;
+}
+
 std::expected<bool, text::RegexError> is_valid_school_class_code(std::string_view value, bool colon_form) {
   const auto [first, last] = trim_white_space(value);
   const std::string_view v = value.substr(first, last - first);
@@ -220,7 +365,7 @@ MatchList find_school_class_space(const text::Subject& subject) {
 }
 
 MatchList find_school_portal_urls(const text::Subject& subject) {
-  auto matches = SCHOOL_PORTAL_URL_RE().find_all(subject);
+  auto matches = find_school_portal_matches(subject);
   if (!matches) return std::unexpected(std::move(matches.error()));
   const std::string_view text = subject.text();
   std::vector<Match> out;

@@ -43,6 +43,8 @@ MatchList find_school_student_ids(const text::Subject& subject);
 MatchList find_school_class_colon(const text::Subject& subject);
 MatchList find_school_class_space(const text::Subject& subject);
 MatchList find_school_portal_urls(const text::Subject& subject);
+// Exactly the matches of SCHOOL_PORTAL_URL_RE, found in linear time.
+MatchList find_school_portal_matches(const text::Subject& subject);
 
 // Appends the value of every labelled field `pattern` matches: leading
 // white space dropped, cut at the first inline stop, trailing white space
