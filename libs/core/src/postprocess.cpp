@@ -37,13 +37,17 @@ std::size_t ceil_boundary(std::string_view text, std::uint64_t p) {
   return p >= text.size() ? text.size() : text::ceil_char_boundary(text, static_cast<std::size_t>(p));
 }
 
+using MatchLength = Result<std::optional<std::size_t>, text::RegexError>;
+
 // Length of an anchored match of `re` on text[from, to), searched as a text
-// of its own so that ^ and $ see the piece's ends.
-std::optional<std::size_t> anchored_match(const Regex& re, std::string_view text, std::size_t from, std::size_t to) {
+// of its own so that ^ and $ see the piece's ends. A limit of the pattern
+// engine is an error: the span would silently stay short.
+MatchLength anchored_match(const Regex& re, std::string_view text, std::size_t from, std::size_t to) {
   std::string_view piece = text.substr(from, to - from);
   Subject subject(piece);
   auto m = re.find_at(subject, 0);
-  if (!m || !*m || (*m)->start() != 0) return std::nullopt;
+  if (!m) return std::unexpected(std::move(m.error()));
+  if (!*m || (*m)->start() != 0) return std::nullopt;
   return (*m)->end();
 }
 
@@ -71,7 +75,7 @@ bool is_line_end(char c) { return c == '\n' || c == '\f' || c == '\r'; }
 
 }  // namespace
 
-void extend_compound_surnames(std::string_view text, std::vector<RawCandidate>& candidates) {
+Status<text::RegexError> extend_compound_surnames(std::string_view text, std::vector<RawCandidate>& candidates) {
   static const Regex& particle_surname = Regex::builtin(
       "^(?:[ \\t]+(?i:van|den|der|de|te|ter|ten|op|het|'t|\u2019t|in))+[ \\t]+[A-Z\u00c0-\u0178][A-Za-z\u00c0-\u00ff'\u2019\\-]+",
       "valid trailing particle surname regex");
@@ -83,7 +87,9 @@ void extend_compound_surnames(std::string_view text, std::vector<RawCandidate>& 
     std::uint64_t g = c.end;
     while (g < n) {
       g = ceil_boundary(text, g);
-      auto len = anchored_match(particle_surname, text, g, surname_run_end(text, g));
+      auto found = anchored_match(particle_surname, text, g, surname_run_end(text, g));
+      if (!found) return std::unexpected(std::move(found.error()));
+      const auto& len = *found;
       if (!len) break;
       const std::uint64_t h = g + *len;
       if (allowlist::is_medical_eponym(text.substr(g, *len))) break;
@@ -96,9 +102,10 @@ void extend_compound_surnames(std::string_view text, std::vector<RawCandidate>& 
       g = h;
     }
   }
+  return {};
 }
 
-void expand_saint_org_prefixes(std::string_view text, std::vector<RawCandidate>& candidates) {
+Status<text::RegexError> expand_saint_org_prefixes(std::string_view text, std::vector<RawCandidate>& candidates) {
   static const Regex& saint_prefix = Regex::builtin(
       "(?i)(?:^|[^A-Za-z\u00c0-\u00ff])((?:Saint|Sainte|St\\.?|Ste\\.?|Sint)-)$", "valid saint prefix regex");
   static const Regex& school_context = Regex::builtin(
@@ -118,7 +125,8 @@ void expand_saint_org_prefixes(std::string_view text, std::vector<RawCandidate>&
     std::string_view window = text.substr(w, s - w);
     Subject subject(window);
     auto m = saint_prefix.find_at(subject, 0);
-    if (!m || !*m) continue;
+    if (!m) return std::unexpected(std::move(m.error()));
+    if (!*m) continue;
     auto group = (*m)->group(1);
     if (!group) continue;
     const std::size_t p = w + group->start;
@@ -128,7 +136,8 @@ void expand_saint_org_prefixes(std::string_view text, std::vector<RawCandidate>&
       std::string_view before = text.substr(ws, p - ws);
       Subject before_subject(before);
       auto school = school_context.find_at(before_subject, 0);
-      if (!school || !*school) continue;
+      if (!school) return std::unexpected(std::move(school.error()));
+      if (!*school) continue;
       c.kind = EntityKind::Employer;
     } else if (c.kind != EntityKind::Hospital && c.kind != EntityKind::Employer &&
                c.kind != EntityKind::SchoolName) {
@@ -140,9 +149,10 @@ void expand_saint_org_prefixes(std::string_view text, std::vector<RawCandidate>&
     }
     if (!blocked) c.start = p;
   }
+  return {};
 }
 
-void expand_address_lines(std::string_view text, std::vector<RawCandidate>& candidates) {
+Status<text::RegexError> expand_address_lines(std::string_view text, std::vector<RawCandidate>& candidates) {
   static const Regex& street_prefix = Regex::builtin(
       "(?i)^(?:AV\\.?|AVENUE|RUE|BD|BLD|BOULEVARD|CHAUSS[\u00c9E]E|CH\\.?|PLACE|ALL[\u00c9E]E|DR[\u00c8E]VE|CLOS|"
       "IMPASSE|SQUARE|CHEMIN|ROUTE|STRAAT|LAAN|STEENWEG|PLEIN)\\b",
@@ -167,27 +177,30 @@ void expand_address_lines(std::string_view text, std::vector<RawCandidate>& cand
     while (ls < le && (text[ls] == ' ' || text[ls] == '\t')) ++ls;
     while (le > ls && (text[le - 1] == ' ' || text[le - 1] == '\t')) --le;
 
-    if (ls < c.start && anchored_match(street_prefix, text, ls, le)) {
-      bool blocked = false;
+    if (ls < c.start) {
+      auto street = anchored_match(street_prefix, text, ls, le);
+      if (!street) return std::unexpected(std::move(street.error()));
+      bool blocked = !*street;
       for (std::size_t j = 0; j < snap.size() && !blocked; ++j) {
         blocked = j != i && snap[j].end > ls && snap[j].start < c.start;
       }
       if (!blocked) c.start = ls;
     }
     if (c.end < le) {
-      auto len = anchored_match(trailing_box, text, c.end, le);
-      if (len && c.end + *len == le) {
-        bool blocked = false;
-        for (std::size_t j = 0; j < snap.size() && !blocked; ++j) {
-          blocked = j != i && snap[j].start < le && snap[j].end > c.end;
-        }
-        if (!blocked) c.end = le;
+      auto box = anchored_match(trailing_box, text, c.end, le);
+      if (!box) return std::unexpected(std::move(box.error()));
+      bool blocked = !*box || c.end + **box != le;
+      for (std::size_t j = 0; j < snap.size() && !blocked; ++j) {
+        blocked = j != i && snap[j].start < le && snap[j].end > c.end;
       }
+      if (!blocked) c.end = le;
     }
   }
+  return {};
 }
 
-void strip_redundant_parenthetical_age(std::string_view text, std::vector<RawCandidate>& candidates) {
+Status<text::RegexError> strip_redundant_parenthetical_age(std::string_view text,
+                                                            std::vector<RawCandidate>& candidates) {
   static const Regex& exact_age = Regex::builtin(
       "^(?:[ \\t]*\\(\\d{1,3}[ \\t]*(?:ans|jaar|jr\\.?|j\\.?)\\)|(?:[ \\t]*[,;/][ \\t]*|[ \\t]+)\\d{1,3}[ \\t]*"
       "(?:ans|jaar|jr\\.?|j\\.?)(?:\\.|\\b|$))",
@@ -204,8 +217,11 @@ void strip_redundant_parenthetical_age(std::string_view text, std::vector<RawCan
     if (e >= n) continue;
     std::size_t stop = text.find('\n', e);
     if (stop == std::string_view::npos || stop - e > kCap) stop = n;
-    if (auto len = anchored_match(exact_age, text, e, stop)) c.end = e + *len;
+    auto age = anchored_match(exact_age, text, e, stop);
+    if (!age) return std::unexpected(std::move(age.error()));
+    if (*age) c.end = e + **age;
   }
+  return {};
 }
 
 }  // namespace quorvel::core::postprocess

@@ -63,6 +63,7 @@ std::string ScrubError::message() const {
     std::string operator()(const PropagationError& e) const {
       return "name propagation failed: " + e.cause.message;
     }
+    std::string operator()(const RepairError& e) const { return "span repair failed: " + e.cause.message; }
   };
   return std::visit(Visitor{}, cause);
 }
@@ -96,10 +97,11 @@ Result<ScrubResult, ScrubError> scrub_with_engine(std::string_view text, const S
   candidates = allowlist::filter_allowlist(text, &config, medical_eponyms, std::move(candidates));
   candidates = merger::merge_candidates_inner(text, &config, std::move(candidates));
 
-  postprocess::extend_compound_surnames(text, candidates);
-  postprocess::expand_saint_org_prefixes(text, candidates);
-  postprocess::expand_address_lines(text, candidates);
-  postprocess::strip_redundant_parenthetical_age(text, candidates);
+  for (auto repair : {&postprocess::extend_compound_surnames, &postprocess::expand_saint_org_prefixes,
+                      &postprocess::expand_address_lines, &postprocess::strip_redundant_parenthetical_age}) {
+    if (auto repaired = repair(text, candidates); !repaired)
+      return std::unexpected(ScrubError{RepairError{std::move(repaired.error())}});
+  }
   // A widened span may now overlap a neighbour that reached further; the
   // neighbour keeps the bytes the winner does not cover.
   candidates = merger::merge_keeping_coverage(text, &config, std::move(candidates));

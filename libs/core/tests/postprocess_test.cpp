@@ -19,13 +19,13 @@ struct RepairCase {
   std::vector<RawCandidate> others = {};
 };
 
-using Repair = void (*)(std::string_view, std::vector<RawCandidate>&);
+using Repair = Status<text::RegexError> (*)(std::string_view, std::vector<RawCandidate>&);
 
 void run_cases(Repair repair, const std::vector<RepairCase>& cases) {
   for (const auto& c : cases) {
     std::vector<RawCandidate> list = c.others;
     list.insert(list.begin(), over(c.text, c.span, c.kind));
-    repair(c.text, list);
+    ASSERT_TRUE(repair(c.text, list)) << c.what;
     ASSERT_EQ(list.size(), c.others.size() + 1) << c.what;
     EXPECT_EQ(slice(c.text, list[0].start, list[0].end), c.widened) << c.what;
     EXPECT_EQ(list[0].kind, c.kind_after) << c.what;
@@ -123,9 +123,21 @@ TEST(Repairs, EmptyListsStayEmpty) {
   std::vector<RawCandidate> none;
   for (Repair r : {&postprocess::extend_compound_surnames, &postprocess::expand_saint_org_prefixes,
                    &postprocess::expand_address_lines, &postprocess::strip_redundant_parenthetical_age}) {
-    r("Rue x", none);
+    ASSERT_TRUE(r("Rue x", none));
     EXPECT_TRUE(none.empty());
   }
+}
+
+TEST(Repairs, ASearchThatHitsAnEngineLimitIsAnError) {
+  // So many particles that one match exhausts the pattern engine: the name
+  // must not silently stay short.
+  std::string text = "Marie";
+  for (int i = 0; i < 600000; ++i) text += " van";
+  text += " Berg";
+  std::vector<RawCandidate> list{candidate(EntityKind::PersonName, 0, 5)};
+  auto repaired = postprocess::extend_compound_surnames(text, list);
+  ASSERT_FALSE(repaired);
+  EXPECT_EQ(repaired.error().message.find("van"), std::string::npos);
 }
 
 TEST(Propagation, NameVariants) {

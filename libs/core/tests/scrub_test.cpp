@@ -171,6 +171,17 @@ TEST(Scrub, AWidenedGuessIsNotDroppedAsAMark) {
   expect_consistent(*r, text);
 }
 
+TEST(Scrub, ARepairThatCannotSearchEndsTheScrub) {
+  std::string text = "Marie";
+  for (int i = 0; i < 600000; ++i) text += " van";
+  text += " Berg";
+  FakeEngine engine({candidate(EntityKind::PersonName, 0, 5, SpanSource::Pass2, 0.9f)});
+  auto r = scrub_with_engine(text, options_for(pack("general")), &engine);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message().rfind("span repair failed: ", 0), 0u) << r.error().message();
+  EXPECT_EQ(r.error().message().find("Marie"), std::string::npos);
+}
+
 TEST(Scrub, PropagatedNamesAreCounted) {
   const std::string text = "Nom : Dupont\nPr\u00e9nom : Jean\nJean Dupont va bien. Revu Jean Dupont.";
   FakeEngine engine({over(text, "Jean Dupont", EntityKind::PatientName, SpanSource::Pass2, 0.9f)});

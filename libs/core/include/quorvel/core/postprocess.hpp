@@ -1,7 +1,7 @@
 // Repairs of span extents between the two merges, and name propagation after
 // tagging.
 //
-//   postprocess::extend_compound_surnames(text, merged);   // "Marie" -> "Marie van den Bosch"
+//   if (auto r = postprocess::extend_compound_surnames(text, merged); !r) ...  // "Marie" -> "Marie van den Bosch"
 //   postprocess::expand_saint_org_prefixes(text, merged);  // "Luc" -> "Saint-Luc"
 //   postprocess::expand_address_lines(text, merged);       // whole street line, box number
 //   postprocess::strip_redundant_parenthetical_age(text, merged);  // "(73 ans)" after a birth date
@@ -11,7 +11,9 @@
 // The repairs only move a candidate's start, end and (one case) kind; they
 // never add, remove or reorder candidates, and they may leave overlaps for
 // the second merge to settle. Their overlap tests look at a snapshot of the
-// list taken at the start of each repair.
+// list taken at the start of each repair. A repair whose search hits a limit
+// of the pattern engine stops with that error (a span would stay short and
+// leave text readable); the list is then partly repaired.
 #pragma once
 
 #include <quorvel/base/result.hpp>
@@ -27,16 +29,16 @@ namespace quorvel::core::postprocess {
 // A name span followed by particles and a capitalised family name
 // (" van der Berg") is widened over them, repeatedly, unless the stretch is
 // a medical eponym or would swallow a non-name candidate.
-void extend_compound_surnames(std::string_view text, std::vector<RawCandidate>& candidates);
+Status<text::RegexError> extend_compound_surnames(std::string_view text, std::vector<RawCandidate>& candidates);
 // A hospital, employer or school span directly preceded by Saint-, Sainte-,
 // St.-, Ste-, Sint- ... starts at the prefix; a person name so preceded
 // after a school word becomes an employer.
-void expand_saint_org_prefixes(std::string_view text, std::vector<RawCandidate>& candidates);
+Status<text::RegexError> expand_saint_org_prefixes(std::string_view text, std::vector<RawCandidate>& candidates);
 // An address span is widened to the street word that starts its line and to
 // a house or box number that ends it.
-void expand_address_lines(std::string_view text, std::vector<RawCandidate>& candidates);
+Status<text::RegexError> expand_address_lines(std::string_view text, std::vector<RawCandidate>& candidates);
 // A birth-date span is widened over the exact age that follows it.
-void strip_redundant_parenthetical_age(std::string_view text, std::vector<RawCandidate>& candidates);
+Status<text::RegexError> strip_redundant_parenthetical_age(std::string_view text, std::vector<RawCandidate>& candidates);
 
 // The forms under which a patient or student name may recur: the name with
 // any honorific removed, surname first, the given names alone, the particle

@@ -45,9 +45,14 @@ struct PropagationError {
   text::RegexError cause;
 };
 
+// An extent repair could not search the text around a span.
+struct RepairError {
+  text::RegexError cause;
+};
+
 // Why a scrub produced no result. Never contains any of the scrubbed text.
 struct ScrubError {
-  std::variant<pass1::Pass1Error, Pass2Error, PropagationError> cause;
+  std::variant<pass1::Pass1Error, Pass2Error, PropagationError, RepairError> cause;
 
   // The neural pass's error, when that is what failed.
   [[nodiscard]] const Pass2Error* neural() const noexcept { return std::get_if<Pass2Error>(&cause); }
