@@ -56,3 +56,8 @@ TEST(PoisoningMutex, AHolderLeavingByAnExceptionPoisonsItForGood) {
 
 }  // namespace
 }  // namespace quorvel::core::pass2
+
+// ONNX Runtime 1.29 itself leaks 14 bytes for every environment it makes
+// (a bare CreateEnv + ReleaseEnv shows it). Only allocations made inside the
+// runtime's own library are let through; ours are still checked.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libonnxruntime.so\n"; }
