@@ -22,6 +22,8 @@ endif()
 
 # Test models, made with Debian's python3-onnx into the build tree.
 set(quorvel_test_models_dir ${CMAKE_CURRENT_BINARY_DIR}/test-models)
+# Shared with the tool tests that run on these models.
+set(QUORVEL_TEST_MODELS_DIR ${quorvel_test_models_dir} CACHE INTERNAL "Neural test models made at build time")
 set(quorvel_test_models_script ${CMAKE_CURRENT_SOURCE_DIR}/tests/models/make_test_models.py)
 set(quorvel_test_tokenizer ${CMAKE_CURRENT_SOURCE_DIR}/tests/models/tokenizer.json)
 add_custom_command(

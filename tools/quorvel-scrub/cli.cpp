@@ -1,6 +1,7 @@
 #include "cli.hpp"
 
 #include <quorvel/base/json.hpp>
+#include <quorvel/core/pass2/loader.hpp>
 #include <quorvel/core/scrub.hpp>
 #include <quorvel/core/types_json.hpp>
 #include <quorvel/packs/packs.hpp>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 
 namespace quorvel::tools {
 namespace {
@@ -130,10 +132,6 @@ int run_scrub_tool(std::span<const std::string_view> argv, std::istream& in, std
     out << kScrubUsage << '\n';
     return 0;
   }
-  if (args->model) {
-    err << "quorvel-scrub: neural models are not supported by this build yet\n";
-    return 1;
-  }
 
   const packs::PackRegistry registry = packs::PackRegistry::builtin();
   const auto preset = effective_preset(*args);
@@ -141,6 +139,16 @@ int run_scrub_tool(std::span<const std::string_view> argv, std::istream& in, std
   if (!config) {
     err << "quorvel-scrub: " << config.error().message() << '\n';
     return 1;
+  }
+
+  std::unique_ptr<core::pass2::NeuralPiiEngine> engine;
+  if (args->model) {
+    auto loaded = core::pass2::load_engine_auto(*args->model, core::pass2::Pass2Config::default_config());
+    if (!loaded) {
+      err << "quorvel-scrub: " << loaded.error().message() << '\n';
+      return 1;
+    }
+    engine = std::move(*loaded);
   }
 
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -153,7 +161,7 @@ int run_scrub_tool(std::span<const std::string_view> argv, std::istream& in, std
   options.pack = std::move(*config);
   options.reference_date = args->date.value_or(today());
   options.clinical_date_mode = args->date_mode;
-  auto result = core::scrub_with_engine(text, options, nullptr);
+  auto result = core::scrub_with_engine(text, options, engine.get());
   if (!result) {
     err << "quorvel-scrub: " << result.error().message() << '\n';
     return 1;

@@ -55,7 +55,7 @@ TEST(ScrubTool, Failures) {
       {{"--preset", "be-gp", "--no-preset"}, "x", 2, "exclude each other"},
       {{"--pack", "nope"}, "x", 1, "unknown domain pack"},
       {{"--preset", "nope"}, "x", 1, "nope"},
-      {{"--model", "/tmp/m"}, "x", 1, "not supported"},
+      {{"--model", "/nonexistent/model"}, "x", 1, "model directory or required artifact not found: /nonexistent/model/tokenizer.json"},
       {{}, "caf\xC3", 1, "not valid UTF-8"},
   };
   for (const auto& c : cases) {

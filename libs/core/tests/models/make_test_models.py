@@ -141,7 +141,8 @@ def span_model(vocab, folder, tokenizer_json):
         n("Reshape", ["ok_3", "one_shape"], ["layout_ok"]),
         n("And", ["mask_3d", "layout_ok"], ["keep"]),
         n("Where", ["keep", "span_scores", "floor_score"], ["kept_scores"]),
-        n("Concat", ["out_head", "label_count"], ["out_shape"], axis=0),
+        n("Shape", ["kept_scores"], ["columns"], start=-1),
+        n("Concat", ["out_head", "columns"], ["out_shape"], axis=0),
         n("Reshape", ["kept_scores", "out_shape"], ["logits"]),
     ]
     inits = [
