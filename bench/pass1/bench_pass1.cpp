@@ -87,8 +87,8 @@ BENCHMARK(BM_RunPass1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // One huge line of a short unit repeated, built to make a backtracking search
 // slow; the MB/s figure must stay flat as the line grows.
-void BM_RunPass1HugeLine(benchmark::State& state, const char* unit) {
-  std::string text;
+void BM_RunPass1HugeLine(benchmark::State& state, const char* head, const char* unit) {
+  std::string text = head;
   while (text.size() < static_cast<std::size_t>(state.range(0))) text += unit;
   const ScrubOptions options{.pack = quorvel::core::pass1::default_medical_begp_pack(),
                              .reference_date = {2024, 5, 2}};
@@ -104,7 +104,11 @@ void BM_RunPass1HugeLine(benchmark::State& state, const char* unit) {
       benchmark::Counter(static_cast<double>(text.size()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK_CAPTURE(BM_RunPass1HugeLine, dotted_numbers, "1.")->Arg(1 << 14)->Arg(1 << 17)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunPass1HugeLine, dotted_numbers, "", "1.")->Arg(1 << 14)->Arg(1 << 17)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunPass1HugeLine, blanks_after_birth_label, "ddn", " ")
+    ->Arg(1 << 14)
+    ->Arg(1 << 17)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -57,6 +57,15 @@ TEST(DetectNiss, PassesComeFormattedThenLabelledThenBare) {
             (Texts{"85.07.30-033.28", "85.07.30-033.29", "85073003328"}));
 }
 
+// A label followed by a long run of blanks and no number (laid-out or OCR
+// text) must not make the search give up and fail the scrub.
+TEST(DetectNiss, LabelBeforeALongBlankRun) {
+  for (const std::string& blanks : {std::string(100'000, ' '), std::string(100'000, '\n')}) {
+    const std::string text = "NISS" + blanks + ":x\nRegistre national" + blanks + "(0)\nINSZ 85073003328";
+    EXPECT_EQ(covered(text, ok(detect_niss(text))), (Texts{"85073003328", "85073003328"}));
+  }
+}
+
 TEST(NissChecks, StructureFields) {
   struct Case {
     std::string_view digits;

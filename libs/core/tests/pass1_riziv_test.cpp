@@ -40,6 +40,15 @@ TEST(DetectRiziv, DelimitedNumbersAreCheckedLabelledOnesAreNot) {
   }
 }
 
+// A label followed by a long run of blanks and no number (laid-out or OCR
+// text) must not make the search give up and fail the scrub.
+TEST(DetectRiziv, LabelBeforeALongBlankRun) {
+  for (const std::string& blanks : {std::string(100'000, ' '), std::string(100'000, '\n')}) {
+    const std::string text = "RIZIV" + blanks + ":x\nINAMI" + blanks + "(0)\nRIZIV: 1 23456 25 001";
+    EXPECT_EQ(covered(text, ok(detect_riziv(text))), Texts{"1 23456 25 001"});
+  }
+}
+
 TEST(RizivChecks, CheckDigitsOverTheFirstSixDigits) {
   EXPECT_TRUE(is_valid_riziv_digits("12345625001"));
   EXPECT_TRUE(is_valid_riziv_digits("12345625999"));  // qualification not checked

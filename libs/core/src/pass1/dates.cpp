@@ -16,8 +16,12 @@ namespace {
 constexpr std::string_view kDetector = "dates";
 
 constexpr std::string_view NUMERIC_DATE_RE = R"(\b(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})\b|\b(\d{4})-(\d{1,2})-(\d{1,2})\b)";
+// The blanks between the label and the date are held possessively ([ \t]*+):
+// the date starts with no blank, so the matches are those of plain [ \t]*,
+// but a label followed by a long run of blanks costs one pass over the run
+// instead of one per way of sharing it around the optional colon.
 constexpr std::string_view OCR_DOB_DATE_RE =
-    R"((?i)(?:né\(e\)[ \t]*le|née[ \t]+le|né[ \t]+le|date[ \t]+de[ \t]+naissance|ddn|geboren[ \t]+op|geb\.|geboortedatum|dob|°)[ \t]*:?[ \t]*([0-9OolI|]{1,2})[/.-]([0-9OolI|]{1,2})[/.-]([0-9OolI|]{4})\b)";
+    R"((?i)(?:né\(e\)[ \t]*le|née[ \t]+le|né[ \t]+le|date[ \t]+de[ \t]+naissance|ddn|geboren[ \t]+op|geb\.|geboortedatum|dob|°)[ \t]*+:?[ \t]*+([0-9OolI|]{1,2})[/.-]([0-9OolI|]{1,2})[/.-]([0-9OolI|]{4})\b)";
 constexpr std::string_view WRITTEN_DATE_RE =
     R"((?i)\b(\d{1,2})(?:er|e)?\s+(janvier|januari|jan\.?|février|februari|févr\.?|feb\.?|mars|maart|mrt\.?|avril|april|avr\.?|apr\.?|mai|mei|juin|juni|juillet|juli|juil\.?|août|augustus|aug\.?|septembre|september|sept\.?|octobre|oktober|oct\.?|okt\.?|novembre|november|nov\.?|décembre|december|déc\.?|dec\.?)\s+(\d{4})\b)";
 constexpr std::string_view DOB_CONTEXT_RE =

@@ -12,8 +12,15 @@ constexpr std::string_view kDetector = "niss";
 
 constexpr std::string_view NISS_FORMATTED_RE =
     R"((?i)\b([0-9OolI|SB]{2})[.\s-]([0-9OolI|SB]{2})[.\s-]([0-9OolI|SB]{2})[.\s-]+([0-9OolI|SB]{3})[.\s-]([0-9OolI|SB]{2})\b)";
+// The blanks around the colon are held possessively (\s*+). The number may
+// itself start with blanks, but a number that needs blanks before its first
+// digit or look-alike to reach eleven characters holds ten digits or fewer
+// and yields nothing, and no label starts inside such a run; so the
+// candidates are those of plain \s*. A label followed by a long run of blanks
+// and no number then costs one pass over the run instead of hitting the
+// engine's match limit.
 constexpr std::string_view NISS_LABELED_COMPACT_RE =
-    R"((?i)\b(?:NISS|INSZ|RRN|Rijksregisternr\.?|Rijksregisternummer|Registre\s+national)\s*:?\s*([0-9OolI|SB.\s-]{11,17})\b)";
+    R"((?i)\b(?:NISS|INSZ|RRN|Rijksregisternr\.?|Rijksregisternummer|Registre\s+national)\s*+:?\s*+([0-9OolI|SB.\s-]{11,17})\b)";
 constexpr std::string_view NISS_BARE_11_RE = R"(\b(\d{11})\b)";
 
 const text::Regex& formatted_re() {

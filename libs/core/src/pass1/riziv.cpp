@@ -10,8 +10,13 @@ namespace {
 constexpr std::string_view kDetector = "riziv";
 
 constexpr std::string_view RIZIV_DELIMITED_RE = R"(\b([1-9])[-/.](\d{5})[-/.](\d{2})[-/.](\d{3})\b)";
+// The blanks around the colon are held possessively (\s*+): the number starts
+// with a digit, so the matches are those of plain \s*, but a label followed
+// by a long run of blanks (laid-out or OCR text) costs one pass over the run
+// instead of trying every way of sharing it between the two runs, which hit
+// the engine's match limit within a few thousand blanks.
 constexpr std::string_view RIZIV_LABELED_RE =
-    R"((?i)\b(?:RIZIV|INAMI|N°\s*INAMI|RIZIV-nr\.?)\s*:?\s*([1-9][-/. ]?\d{5}[-/. ]?\d{2}[-/. ]?\d{3})\b)";
+    R"((?i)\b(?:RIZIV|INAMI|N°\s*INAMI|RIZIV-nr\.?)\s*+:?\s*+([1-9][-/. ]?\d{5}[-/. ]?\d{2}[-/. ]?\d{3})\b)";
 
 const text::Regex& delimited_re() {
   static const text::Regex& re = text::Regex::builtin(RIZIV_DELIMITED_RE, "valid RIZIV delimited regex");
