@@ -30,6 +30,51 @@ std::vector<Extent> snapshot_of(const std::vector<RawCandidate>& candidates) {
   return snap;
 }
 
+// The overlap question every repair asks of its snapshot: does a candidate
+// other than `self` start before `b` and end after `a`? Entries are sorted
+// by start with the two largest ends of every prefix, so a question costs a
+// binary search instead of a walk over the whole list.
+class SnapshotIndex {
+ public:
+  template <typename Keep>
+  SnapshotIndex(const std::vector<Extent>& snap, Keep keep) {
+    for (std::size_t j = 0; j < snap.size(); ++j)
+      if (keep(snap[j])) entries_.push_back({snap[j].start, snap[j].end, j});
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& x, const Entry& y) { return x.start < y.start; });
+    Top top;
+    for (const Entry& e : entries_) {
+      if (!top.first || e.end > top.first->end) {
+        top.second = top.first;
+        top.first = e;
+      } else if (!top.second || e.end > top.second->end) {
+        top.second = e;
+      }
+      prefix_top_.push_back(top);
+    }
+  }
+
+  bool any_other_reaches(std::size_t self, std::uint64_t a, std::uint64_t b) const {
+    const auto k = static_cast<std::size_t>(
+        std::lower_bound(entries_.begin(), entries_.end(), b, [](const Entry& e, std::uint64_t v) { return e.start < v; }) -
+        entries_.begin());
+    if (k == 0) return false;
+    const Top& top = prefix_top_[k - 1];
+    const std::optional<Entry>& best = top.first->index != self ? top.first : top.second;
+    return best && best->end > a;
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t start, end;
+    std::size_t index;
+  };
+  struct Top {
+    std::optional<Entry> first, second;
+  };
+  std::vector<Entry> entries_;
+  std::vector<Top> prefix_top_;
+};
+
 std::size_t floor_boundary(std::string_view text, std::uint64_t p) {
   return p >= text.size() ? text.size() : text::floor_char_boundary(text, static_cast<std::size_t>(p));
 }
@@ -80,6 +125,7 @@ Status<text::RegexError> extend_compound_surnames(std::string_view text, std::ve
       "^(?:[ \\t]+(?i:van|den|der|de|te|ter|ten|op|het|'t|\u2019t|in))+[ \\t]+[A-Z\u00c0-\u0178][A-Za-z\u00c0-\u00ff'\u2019\\-]+",
       "valid trailing particle surname regex");
   const auto snap = snapshot_of(candidates);
+  const SnapshotIndex others(snap, [](const Extent& e) { return !is_name_kind(e.kind); });
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     RawCandidate& c = candidates[i];
@@ -93,11 +139,8 @@ Status<text::RegexError> extend_compound_surnames(std::string_view text, std::ve
       if (!len) break;
       const std::uint64_t h = g + *len;
       if (allowlist::is_medical_eponym(text.substr(g, *len))) break;
-      bool swallows = false;
-      for (std::size_t j = 0; j < snap.size() && !swallows; ++j) {
-        swallows = j != i && !is_name_kind(snap[j].kind) && snap[j].start < h && snap[j].end > c.end;
-      }
-      if (swallows) break;
+      // Name spans do not stop the widening; any other candidate in the way does.
+      if (others.any_other_reaches(i, c.end, h)) break;
       c.end = h;
       g = h;
     }
@@ -117,6 +160,7 @@ Status<text::RegexError> expand_saint_org_prefixes(std::string_view text, std::v
   constexpr std::size_t kPrefixWindow = 16;
   constexpr std::size_t kSchoolWindow = 32;
   const auto snap = snapshot_of(candidates);
+  const SnapshotIndex all(snap, [](const Extent&) { return true; });
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     RawCandidate& c = candidates[i];
     const std::size_t s = floor_boundary(text, c.start);
@@ -143,11 +187,7 @@ Status<text::RegexError> expand_saint_org_prefixes(std::string_view text, std::v
                c.kind != EntityKind::SchoolName) {
       continue;
     }
-    bool blocked = false;
-    for (std::size_t j = 0; j < snap.size() && !blocked; ++j) {
-      blocked = j != i && snap[j].start < s && snap[j].end > p;
-    }
-    if (!blocked) c.start = p;
+    if (!all.any_other_reaches(i, p, s)) c.start = p;
   }
   return {};
 }
@@ -160,6 +200,7 @@ Status<text::RegexError> expand_address_lines(std::string_view text, std::vector
   static const Regex& trailing_box = Regex::builtin(
       "(?i)^[ \\t]+(?:\\d{1,3}|(?:bte|bo[\u00eei]te|bus|app\\.?)[ \\t]*\\d+[A-Za-z]?)$", "valid trailing box regex");
   const auto snap = snapshot_of(candidates);
+  const SnapshotIndex all(snap, [](const Extent&) { return true; });
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     RawCandidate& c = candidates[i];
@@ -180,20 +221,12 @@ Status<text::RegexError> expand_address_lines(std::string_view text, std::vector
     if (ls < c.start) {
       auto street = anchored_match(street_prefix, text, ls, le);
       if (!street) return std::unexpected(std::move(street.error()));
-      bool blocked = !*street;
-      for (std::size_t j = 0; j < snap.size() && !blocked; ++j) {
-        blocked = j != i && snap[j].end > ls && snap[j].start < c.start;
-      }
-      if (!blocked) c.start = ls;
+      if (*street && !all.any_other_reaches(i, ls, c.start)) c.start = ls;
     }
     if (c.end < le) {
       auto box = anchored_match(trailing_box, text, c.end, le);
       if (!box) return std::unexpected(std::move(box.error()));
-      bool blocked = !*box || c.end + **box != le;
-      for (std::size_t j = 0; j < snap.size() && !blocked; ++j) {
-        blocked = j != i && snap[j].start < le && snap[j].end > c.end;
-      }
-      if (!blocked) c.end = le;
+      if (*box && c.end + **box == le && !all.any_other_reaches(i, c.end, le)) c.end = le;
     }
   }
   return {};

@@ -4,10 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace quorvel::core {
 namespace {
 
 using namespace testing;
+
+bool is_name_kind_for_test(EntityKind kind) {
+  switch (kind) {
+    case EntityKind::PatientName:
+    case EntityKind::DoctorName:
+    case EntityKind::PersonName:
+    case EntityKind::StudentName:
+    case EntityKind::GuardianName:
+    case EntityKind::TeacherName:
+      return true;
+    default:
+      return false;
+  }
+}
 
 struct RepairCase {
   const char* what;
@@ -117,6 +133,54 @@ TEST(Repairs, ExactAgeAfterBirthDate) {
                 {"not a birth date", "12/03/1950 (73 ans)", "12/03/1950", EntityKind::ClinicalDate, "12/03/1950",
                  EntityKind::ClinicalDate},
             });
+}
+
+// Whatever a repair widens, the stretch it adds never reaches into another
+// candidate as the list stood before the repair (for compound surnames:
+// another candidate that is not a name).
+TEST(Repairs, WideningNeverReachesIntoAnotherCandidate) {
+  const std::vector<std::string> lines = {"Rue de la Loi 16", "Marie van der Berg", "UZ Sint-Jan", "Kerkstraat 12",
+                                          "ecole Saint-Joseph", "12/03/1950 (73 ans)"};
+  const EntityKind kinds[] = {EntityKind::Address,  EntityKind::PersonName, EntityKind::Hospital,
+                              EntityKind::Employer, EntityKind::Email,      EntityKind::DobAge};
+  std::mt19937 rng(7);
+  std::size_t widened = 0;
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    std::vector<RawCandidate> list;
+    for (int l = 0; l < 30; ++l) {
+      const std::string& line = lines[rng() % lines.size()];
+      const std::uint64_t at = text.size();
+      text += line + "\n";
+      for (int k = rng() % 3; k > 0; --k) {
+        const std::uint64_t s = at + rng() % line.size();
+        const std::uint64_t e = std::min<std::uint64_t>(at + line.size(), s + 1 + rng() % 8);
+        list.push_back(candidate(kinds[rng() % std::size(kinds)], s, e));
+      }
+    }
+    struct Step {
+      Repair repair;
+      bool names_do_not_block;
+    };
+    for (const Step step : {Step{&postprocess::extend_compound_surnames, true},
+                            Step{&postprocess::expand_saint_org_prefixes, false},
+                            Step{&postprocess::expand_address_lines, false}}) {
+      const std::vector<RawCandidate> before = list;
+      ASSERT_TRUE(step.repair(text, list));
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::uint64_t grew_from = list[i].start, grew_to = before[i].start;
+        const std::uint64_t tail_from = before[i].end, tail_to = list[i].end;
+        widened += grew_from < grew_to || tail_from < tail_to;
+        for (std::size_t j = 0; j < before.size(); ++j) {
+          if (j == i || (step.names_do_not_block && is_name_kind_for_test(before[j].kind))) continue;
+          const bool into_head = grew_from < grew_to && before[j].start < grew_to && before[j].end > grew_from;
+          const bool into_tail = tail_from < tail_to && before[j].start < tail_to && before[j].end > tail_from;
+          ASSERT_FALSE(into_head || into_tail) << "round " << round << " candidate " << i << " reaches " << j;
+        }
+      }
+    }
+  }
+  EXPECT_GT(widened, 0u) << "the fixture must give the repairs something to widen";
 }
 
 TEST(Repairs, EmptyListsStayEmpty) {
