@@ -71,7 +71,7 @@ BENCHMARK_CAPTURE(BM_HugeLine, numbers_after_routing, "011000015 ", "Routing ")-
 BENCHMARK_CAPTURE(BM_HugeLine, bsn_numbers, "111222333 ", "BSN ")->Arg(1 << 16)->Arg(1 << 20);
 BENCHMARK_CAPTURE(BM_HugeLine, spaces_before_number, " ", "Routing\n")->Arg(1 << 16)->Arg(1 << 20);
 BENCHMARK_CAPTURE(BM_HugeLine, spaced_pairs, "12 ", "")->Arg(1 << 16)->Arg(1 << 20);
-BENCHMARK_CAPTURE(BM_HugeLine, spaces, " ", "")->Arg(1 << 16)->Arg(1 << 20);
+BENCHMARK_CAPTURE(BM_HugeLine, spaces, " ", "")->Arg(1 << 16)->Arg(1 << 20)->Arg(1 << 22);
 BENCHMARK_CAPTURE(BM_HugeLine, capitalised_words, "Ab ", "")->Arg(1 << 16)->Arg(1 << 20);
 BENCHMARK_CAPTURE(BM_HugeLine, class_labels, "Class: ", "")->Arg(1 << 16)->Arg(1 << 20);
 BENCHMARK_CAPTURE(BM_HugeLine, header_labels, "  Student: a", "")->Arg(1 << 16)->Arg(1 << 20);

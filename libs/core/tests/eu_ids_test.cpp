@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -262,6 +263,35 @@ TEST(EuNationalIds, CandidatesAreDirectNationalNumbers) {
   EXPECT_EQ(c.replacement, "[PESEL]");
   EXPECT_EQ(c.start, 6u);
   EXPECT_EQ(c.end, text.size());
+}
+
+}  // namespace
+}  // namespace quorvel::core::pass1
+
+namespace quorvel::core::pass1 {
+namespace {
+
+// Every resolved pack holds the national-identifier keys, so the rule pass
+// finds these numbers whatever the domain; the school fields only with the
+// school pack.
+TEST(NationalIdsInThePass, EveryPackRunsThemTheSchoolPackAddsItsFields) {
+  const std::string text = "PESEL 44051401359, ITIN 912-70-1234\nStudent: Emma Dupont | Class: 3B\n";
+  const auto registry = packs::PackRegistry::builtin();
+  for (std::string_view pack : {"medical", "school"}) {
+    auto config = registry.resolve_merged(pack);
+    ASSERT_TRUE(config.has_value()) << pack;
+    auto found = run_pass1(text, ScrubOptions{.pack = *config, .reference_date = {2024, 5, 2}});
+    ASSERT_TRUE(found.has_value()) << pack;
+    std::vector<std::string> replacements;
+    bool student = false;
+    for (const RawCandidate& c : *found) {
+      if (c.replacement) replacements.push_back(*c.replacement);
+      student = student || c.kind == EntityKind::StudentName;
+    }
+    EXPECT_NE(std::find(replacements.begin(), replacements.end(), "[PESEL]"), replacements.end()) << pack;
+    EXPECT_NE(std::find(replacements.begin(), replacements.end(), "[ITIN]"), replacements.end()) << pack;
+    EXPECT_EQ(student, pack == "school") << pack;
+  }
 }
 
 }  // namespace
