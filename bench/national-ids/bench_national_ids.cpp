@@ -76,7 +76,7 @@ BENCHMARK_CAPTURE(BM_HugeLine, capitalised_words, "Ab ", "")->Arg(1 << 16)->Arg(
 BENCHMARK_CAPTURE(BM_HugeLine, class_labels, "Class: ", "")->Arg(1 << 16)->Arg(1 << 20);
 BENCHMARK_CAPTURE(BM_HugeLine, header_labels, "  Student: a", "")->Arg(1 << 16)->Arg(1 << 20);
 BENCHMARK_CAPTURE(BM_HugeLine, transit_labels, "transit 12345 ", "")->Arg(1 << 16)->Arg(1 << 20);
-BENCHMARK_CAPTURE(BM_HugeLine, portal_hosts, "a.", "smartschool")->Arg(1 << 16)->Arg(1 << 20);
+BENCHMARK_CAPTURE(BM_HugeLine, portal_hosts, "a.", "smartschool")->Arg(1 << 16)->Arg(1 << 20)->Arg(1 << 22);
 BENCHMARK_CAPTURE(BM_HugeLine, digits, "0", "")->Arg(1 << 16)->Arg(1 << 20);
 
 BENCHMARK_CAPTURE(BM_HugeLineTail, spaces_then_label, " ", "Student: Emma")->Arg(1 << 16)->Arg(1 << 20);
