@@ -164,6 +164,24 @@ TEST(NymOnnxEngine, PackThresholdsAndBirthDatePrefix) {
   EXPECT_EQ(*without_pack, *plain);
 }
 
+TEST(NymOnnxEngine, BirthDatesGetAnAgeBracketUnlessThePackTagsThem) {
+  ModelFolder folder("token");
+  auto engine = load(folder.path());
+  ASSERT_TRUE(engine);
+  const std::string text = "le patient vu le 03/05/1990";
+  auto plain = engine->detect(text, kToday);
+  ASSERT_TRUE(plain) << plain.error().message();
+  ASSERT_EQ(surfaces(text, *plain), (std::vector<Found>{{"03/05/1990", EntityKind::DobAge}}));
+  EXPECT_EQ((*plain)[0].replacement, "[AGE: early 30s]");
+
+  packs::MergedPackConfig pack;
+  pack.placeholder_prefix_map = {{"DobAge", "DOB"}};
+  auto tagged = engine->detect_with_pack(text, kToday, &pack);
+  ASSERT_TRUE(tagged);
+  ASSERT_EQ(tagged->size(), 1u);
+  EXPECT_FALSE((*tagged)[0].replacement);
+}
+
 TEST(NymOnnxEngine, LoadFailuresCarryTheirTexts) {
   struct Case {
     std::string name;

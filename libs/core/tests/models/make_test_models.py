@@ -6,7 +6,7 @@ Every model answers from a fixed table indexed by token id, so a test knows
 which labels the engine must report for which words of the tokenizer
 fixture. Folders made under OUT_DIR:
 
-  token/               token classifier: logits [1, n, 7] from the input ids
+  token/               token classifier: logits [1, n, 9] from the input ids
   token-wrong-shape/   same, but the output has lost its label dimension
   token-int64-output/  same logits cast to 64-bit integers
   token-wrong-inputs/  inputs named "ids" and "mask"
@@ -22,12 +22,14 @@ import numpy as np
 import onnx
 from onnx import TensorProto, helper, numpy_helper
 
-TOKEN_LABELS = ["O", "B-GIVEN_NAME", "I-GIVEN_NAME", "B-SURNAME", "I-SURNAME", "B-CITY", "I-CITY"]
+TOKEN_LABELS = ["O", "B-GIVEN_NAME", "I-GIVEN_NAME", "B-SURNAME", "I-SURNAME", "B-CITY", "I-CITY",
+                "B-DATE_OF_BIRTH", "I-DATE_OF_BIRTH"]
 SPAN_LABELS = ["person", "organization", "location", "address", "phone number", "email",
                "date of birth", "medical record number", "bank account number"]
 
 # Token class of each word of the fixture vocabulary; every other id is "O".
-TOKEN_WORDS = {"Jean": 1, "Marie": 1, "Pierre": 1, "Dupont": 3, "Martin": 3, "Bruxelles": 5}
+TOKEN_WORDS = {"Jean": 1, "Marie": 1, "Pierre": 1, "Dupont": 3, "Martin": 3, "Bruxelles": 5,
+               "03": 7, "05": 8, "/": 8, "1990": 8}
 # Span label (index into SPAN_LABELS) of each word; every other id scores low.
 SPAN_WORDS = {"Jean": 0, "Dupont": 0, "Marie": 0, "Martin": 0, "Clinique": 1, "Acme": 1, "Bruxelles": 2}
 SPAN_COLUMNS = 16  # the model serves prompts of up to this many labels
