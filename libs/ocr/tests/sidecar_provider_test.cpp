@@ -183,7 +183,9 @@ TEST(SidecarProvider, FullOutputPipesDoNotDeadlockWhileInputIsWritten) {
 TEST(SidecarProvider, AJobPastItsTimeLimitIsKilled) {
   const std::vector<std::pair<const char*, std::string>> cases{
       {"still writing", "exec sleep 30"},
-      {"streams closed, not exited", "exec >&- 2>&- 0<&-; exec sleep 30"},
+      // Reads its input first: closing stdin before the write lands would be
+      // a write failure instead, and which one happens would be down to timing.
+      {"streams closed, not exited", "cat >/dev/null; exec >&- 2>&- 0<&-; exec sleep 30"},
   };
   for (const auto& [name, script] : cases) {
     const FakeSidecar fake(script, {.reads_input = false});
