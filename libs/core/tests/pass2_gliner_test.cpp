@@ -1,5 +1,6 @@
 #include "pass2_model_fixture.hpp"
 
+#include <quorvel/core/dates.hpp>
 #include <quorvel/core/pass2/gliner_onnx.hpp>
 #include <quorvel/core/pass2/loader.hpp>
 #include <quorvel/core/pass2/nym_onnx.hpp>
@@ -139,6 +140,28 @@ TEST(GlinerOnnxEngine, PackLabelsThresholdsAndFilter) {
   ASSERT_TRUE(filtered);
   EXPECT_EQ(surfaces(text, *filtered),
             (std::vector<Found>{{"Acme", EntityKind::Employer}, {"Bruxelles", EntityKind::Municipality}}));
+}
+
+TEST(GlinerOnnxEngine, BirthDatesThatReadAsDatesGetAnAgeBracket) {
+  ModelFolder folder("span");
+  auto engine = load_span_engine(folder);
+  ASSERT_TRUE(engine);
+  const std::string text = "né le 12/03/1980";
+  auto found = engine->detect(text, kToday);
+  ASSERT_TRUE(found) << found.error().message();
+  ASSERT_EQ(surfaces(text, *found), (std::vector<Found>{{"12", EntityKind::DobAge},
+                                                        {"12/03/1980", EntityKind::DobAge},
+                                                        {"1980", EntityKind::DobAge}}));
+  EXPECT_FALSE((*found)[0].replacement);
+  EXPECT_EQ((*found)[1].replacement, format_age_bracket({1980, 3, 12}, kToday));
+  EXPECT_FALSE((*found)[2].replacement);
+
+  packs::MergedPackConfig pack;
+  pack.placeholder_prefix_map = {{"DobAge", "DOB"}};
+  auto tagged = engine->detect_with_pack(text, kToday, &pack);
+  ASSERT_TRUE(tagged);
+  ASSERT_EQ(tagged->size(), 3u);
+  EXPECT_FALSE((*tagged)[1].replacement);
 }
 
 TEST(GlinerOnnxEngine, FailuresCarryTheirTexts) {

@@ -31,7 +31,8 @@ SPAN_LABELS = ["person", "organization", "location", "address", "phone number", 
 TOKEN_WORDS = {"Jean": 1, "Marie": 1, "Pierre": 1, "Dupont": 3, "Martin": 3, "Bruxelles": 5,
                "03": 7, "05": 8, "/": 8, "1990": 8}
 # Span label (index into SPAN_LABELS) of each word; every other id scores low.
-SPAN_WORDS = {"Jean": 0, "Dupont": 0, "Marie": 0, "Martin": 0, "Clinique": 1, "Acme": 1, "Bruxelles": 2}
+SPAN_WORDS = {"Jean": 0, "Dupont": 0, "Marie": 0, "Martin": 0, "Clinique": 1, "Acme": 1, "Bruxelles": 2,
+              "12": 6, "1980": 6}
 SPAN_COLUMNS = 16  # the model serves prompts of up to this many labels
 
 
