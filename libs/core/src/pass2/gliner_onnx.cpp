@@ -1,18 +1,17 @@
 #include <quorvel/core/pass2/gliner_onnx.hpp>
 
+#include "pass2/model_folder.hpp"
 #include "pass2/ort_session.hpp"
 #include "pass2/shared_rules.hpp"
 
 #include <quorvel/core/dates.hpp>
 #include <quorvel/text/regex.hpp>
-#include <quorvel/text/unicode.hpp>
-#include <quorvel/text/utf8.hpp>
+#include <quorvel/text/split.hpp>
 #include <quorvel/tokenizer/tokenizer.hpp>
 
 #include <array>
 #include <cmath>
 #include <iterator>
-#include <system_error>
 
 namespace quorvel::core::pass2 {
 namespace {
@@ -28,11 +27,6 @@ constexpr std::size_t kWindowStride = 110;
 
 constexpr std::array<std::string_view, 4> kModelFiles = {"onnx/model_q8w.onnx", "model_q8w.onnx", "onnx/model.onnx",
                                                          "model.onnx"};
-
-bool path_exists(const std::filesystem::path& path) {
-  std::error_code ec;
-  return std::filesystem::exists(path, ec);
-}
 
 const text::Regex& word_split_re() {
   static const text::Regex& WORD_SPLIT_RE = text::Regex::builtin(R"(\w+(?:[-_']\w+)*|\S)", "valid word split regex");
@@ -101,15 +95,6 @@ std::span<const std::string_view> gliner_threshold_keys(EntityKind kind) {
   }
 }
 
-bool is_blank(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto d = text::decode_utf8(text, i);
-    if (!text::is_white_space(d.cp)) return false;
-    i += d.size;
-  }
-  return true;
-}
-
 }  // namespace
 
 struct GlinerOnnxEngine::Impl {
@@ -140,22 +125,13 @@ Result<std::unique_ptr<GlinerOnnxEngine>, Pass2Error> GlinerOnnxEngine::from_dir
                                                                                  const Pass2Config& config) {
   const auto tokenizer_path = dir / "tokenizer.json";
   if (!path_exists(tokenizer_path)) return std::unexpected(Pass2Error::model_not_found(tokenizer_path.string()));
-  std::optional<std::filesystem::path> model;
-  for (std::string_view name : kModelFiles) {
-    if (path_exists(dir / name)) {
-      model = dir / name;
-      break;
-    }
-  }
+  const auto model = first_present(dir, kModelFiles);
   if (!model)
     return std::unexpected(Pass2Error::model_not_found("no GLiNER .onnx model found under " + dir.string()));
-  auto tok = tokenizer::Tokenizer::from_file(tokenizer_path);
-  if (!tok) return std::unexpected(Pass2Error::tokenizer(tok.error().message));
-  auto env = shared_ort_env();
-  if (!env) return std::unexpected(Pass2Error::onnx_runtime(env.error()));
-  auto session = build_onnx_session(*env, *model, config);
-  if (!session) return std::unexpected(session.error());
-  auto impl = std::unique_ptr<Impl>(new Impl{std::move(*tok), config, *env, std::move(*session), {}});
+  auto loaded = load_model(tokenizer_path, *model, config);
+  if (!loaded) return std::unexpected(std::move(loaded.error()));
+  auto impl = std::unique_ptr<Impl>(
+      new Impl{std::move(loaded->tokenizer), config, std::move(loaded->env), std::move(loaded->session), {}});
   return std::unique_ptr<GlinerOnnxEngine>(new GlinerOnnxEngine(std::move(impl)));
 }
 
@@ -165,7 +141,7 @@ NeuralCandidates GlinerOnnxEngine::detect(std::string_view text, const CalendarD
 
 NeuralCandidates GlinerOnnxEngine::detect_with_labels(std::string_view text, const CalendarDate& reference_date,
                                                       const std::vector<std::string>& labels, float threshold) const {
-  if (is_blank(text)) return std::vector<RawCandidate>{};
+  if (text::trim_white_space(text).empty()) return std::vector<RawCandidate>{};
   const text::Subject subject(text);
   auto matches = word_split_re().find_all(subject);
   if (!matches) return std::unexpected(Pass2Error::tokenizer("cannot split the text into words: " + matches.error().message));
@@ -290,18 +266,7 @@ NeuralCandidates GlinerOnnxEngine::detect_with_pack(std::string_view text, const
     }
   }
   auto found = detect_with_labels(text, reference_date, school ? school_labels : default_labels(), threshold);
-  if (!found || !pack) return found;
-  const bool tag_birth_dates = pack_tags_birth_dates(*pack);
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < found->size(); ++i) {
-    RawCandidate& c = (*found)[i];
-    if (c.kind == EntityKind::DobAge && tag_birth_dates) c.replacement.reset();
-    const auto min_score = pack_threshold(*pack, gliner_threshold_keys(c.kind));
-    if (min_score && !(c.confidence >= *min_score)) continue;
-    if (kept != i) (*found)[kept] = std::move(c);
-    ++kept;
-  }
-  found->resize(kept);
+  if (found && pack) apply_pack_rules(*found, *pack, gliner_threshold_keys);
   return found;
 }
 

@@ -1,10 +1,12 @@
 #include <quorvel/core/pass2/nym_onnx.hpp>
 
+#include "pass2/model_folder.hpp"
 #include "pass2/ort_session.hpp"
 #include "pass2/shared_rules.hpp"
 #include "pass2/token_decoding.hpp"
 
 #include <quorvel/base/json.hpp>
+#include <quorvel/text/split.hpp>
 #include <quorvel/text/unicode.hpp>
 #include <quorvel/text/utf8.hpp>
 #include <quorvel/tokenizer/tokenizer.hpp>
@@ -15,7 +17,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <system_error>
 
 namespace quorvel::core::pass2 {
 namespace {
@@ -26,12 +27,6 @@ constexpr std::array<std::string_view, 8> kModelFiles = {
 
 // A label id larger than this is a broken config, not a label table to allocate.
 constexpr std::uint64_t kMaxLabelId = 65535;
-
-// Something is there (a folder counts); links are followed.
-bool path_exists(const std::filesystem::path& path) {
-  std::error_code ec;
-  return std::filesystem::exists(path, ec);
-}
 
 // An optional "+", then decimal digits without overflow.
 std::optional<std::uint64_t> read_label_id(std::string_view key) {
@@ -120,26 +115,17 @@ Result<std::unique_ptr<NymOnnxEngine>, Pass2Error> NymOnnxEngine::from_dir(const
   if (!path_exists(tokenizer_path)) return std::unexpected(Pass2Error::model_not_found(tokenizer_path.string()));
   const auto config_path = dir / "config.json";
   if (!path_exists(config_path)) return std::unexpected(Pass2Error::model_not_found(config_path.string()));
-  std::optional<std::filesystem::path> model;
-  for (std::string_view name : kModelFiles) {
-    if (path_exists(dir / name)) {
-      model = dir / name;
-      break;
-    }
-  }
+  const auto model = first_present(dir, kModelFiles);
   if (!model)
     return std::unexpected(Pass2Error::model_not_found("no .onnx model file found under " + dir.string()));
 
   auto labels = read_label_table(config_path);
   if (!labels) return std::unexpected(labels.error());
-  auto tok = tokenizer::Tokenizer::from_file(tokenizer_path);
-  if (!tok) return std::unexpected(Pass2Error::tokenizer(tok.error().message));
-  auto env = shared_ort_env();
-  if (!env) return std::unexpected(Pass2Error::onnx_runtime(env.error()));
-  auto session = build_onnx_session(*env, *model, config);
-  if (!session) return std::unexpected(session.error());
+  auto loaded = load_model(tokenizer_path, *model, config);
+  if (!loaded) return std::unexpected(std::move(loaded.error()));
 
-  auto impl = std::unique_ptr<Impl>(new Impl{std::move(*tok), std::move(*labels), config, *env, std::move(*session),
+  auto impl = std::unique_ptr<Impl>(new Impl{std::move(loaded->tokenizer), std::move(*labels), config,
+                                             std::move(loaded->env), std::move(loaded->session),
                                              truncation_limit(tokenizer_path), {}});
   return std::unique_ptr<NymOnnxEngine>(new NymOnnxEngine(std::move(impl)));
 }
@@ -232,18 +218,7 @@ std::span<const std::string_view> nym_threshold_keys(EntityKind kind) {
 NeuralCandidates NymOnnxEngine::detect_with_pack(std::string_view text, const CalendarDate& reference_date,
                                                  const packs::MergedPackConfig* pack) const {
   auto found = detect(text, reference_date);
-  if (!found || !pack) return found;
-  const bool tag_birth_dates = pack_tags_birth_dates(*pack);
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < found->size(); ++i) {
-    RawCandidate& c = (*found)[i];
-    if (c.kind == EntityKind::DobAge && tag_birth_dates) c.replacement.reset();
-    const auto threshold = pack_threshold(*pack, nym_threshold_keys(c.kind));
-    if (threshold && !(c.confidence >= *threshold)) continue;
-    if (kept != i) (*found)[kept] = std::move(c);
-    ++kept;
-  }
-  found->resize(kept);
+  if (found && pack) apply_pack_rules(*found, *pack, nym_threshold_keys);
   return found;
 }
 
@@ -254,13 +229,7 @@ std::optional<CalendarDate> parse_loose_date(std::string_view text) { return pas
 std::vector<std::pair<std::uint64_t, std::uint64_t>> split_into_pieces(std::string_view text,
                                                                        std::uint64_t max_chunk_bytes) {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> pieces;
-  bool blank = true;
-  for (std::size_t i = 0; i < text.size() && blank;) {
-    const auto d = text::decode_utf8(text, i);
-    blank = text::is_white_space(d.cp);
-    i += d.size;
-  }
-  if (blank) return pieces;
+  if (text::trim_white_space(text).empty()) return pieces;
   const std::uint64_t length = text.size();
   const std::uint64_t max = max_chunk_bytes < 1 ? 1 : max_chunk_bytes;
   if (length <= max) {

@@ -1,5 +1,6 @@
 #include <quorvel/core/pass2/shadow.hpp>
 
+#include <quorvel/text/split.hpp>
 #include <quorvel/text/unicode.hpp>
 #include <quorvel/text/utf8.hpp>
 
@@ -30,22 +31,6 @@ const std::unordered_set<std::string_view>& medical_uppercase_headers() {
       // laboratory abbreviations
       "MCV", "MCH", "MCHC", "TIBC", "CRP", "TSH", "PSA", "PTH", "GOT", "GPT", "LDH", "CKD-EPI"};
   return headers;
-}
-
-std::string_view trim_white_space(std::string_view s) {
-  std::size_t start = 0;
-  std::size_t end = s.size();
-  while (start < end) {
-    const auto d = text::decode_utf8(s, start);
-    if (!text::is_white_space(d.cp)) break;
-    start += d.size;
-  }
-  while (end > start) {
-    const auto d = text::decode_utf8_before(s, end);
-    if (!text::is_white_space(d.cp)) break;
-    end -= d.size;
-  }
-  return s.substr(start, end - start);
 }
 
 struct Segment {
@@ -115,7 +100,7 @@ void recase_into(std::string_view segment, std::string& shadow, LineMapping& map
 }  // namespace
 
 bool is_predominantly_uppercase_non_medical(std::string_view segment) {
-  const std::string_view trimmed = trim_white_space(segment);
+  const std::string_view trimmed = text::trim_white_space(segment);
   if (trimmed.empty()) return false;
   std::uint32_t letters = 0;
   std::uint32_t upper = 0;

@@ -1,26 +1,14 @@
 #include "pass2/shared_rules.hpp"
 
+#include <quorvel/text/split.hpp>
 #include <quorvel/text/unicode.hpp>
-#include <quorvel/text/utf8.hpp>
 
 #include <array>
 
 namespace quorvel::core::pass2 {
 
 std::optional<CalendarDate> parse_loose_date(std::string_view text) {
-  std::size_t start = 0;
-  std::size_t end = text.size();
-  while (start < end) {
-    const auto d = text::decode_utf8(text, start);
-    if (!text::is_white_space(d.cp)) break;
-    start += d.size;
-  }
-  while (end > start) {
-    const auto d = text::decode_utf8_before(text, end);
-    if (!text::is_white_space(d.cp)) break;
-    end -= d.size;
-  }
-  const std::string_view trimmed = text.substr(start, end - start);
+  const std::string_view trimmed = text::trim_white_space(text);
   for (DateLayout layout : {DateLayout::DayMonthYearSlash, DateLayout::DayMonthYearDash, DateLayout::DayMonthYearDot,
                             DateLayout::YearMonthDayDash}) {
     if (auto date = parse_date_layout(trimmed, layout)) return date;
@@ -47,6 +35,21 @@ std::optional<float> pack_threshold(const packs::MergedPackConfig& pack, std::sp
 
 bool pack_tags_birth_dates(const packs::MergedPackConfig& pack) {
   return pack.placeholder_prefix("DobAge", "AGE") == "DOB";
+}
+
+void apply_pack_rules(std::vector<RawCandidate>& found, const packs::MergedPackConfig& pack,
+                      std::span<const std::string_view> (*threshold_keys)(EntityKind)) {
+  const bool tag_birth_dates = pack_tags_birth_dates(pack);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    RawCandidate& c = found[i];
+    if (c.kind == EntityKind::DobAge && tag_birth_dates) c.replacement.reset();
+    const auto threshold = pack_threshold(pack, threshold_keys(c.kind));
+    if (threshold && !(c.confidence >= *threshold)) continue;
+    if (kept != i) found[kept] = std::move(c);
+    ++kept;
+  }
+  found.resize(kept);
 }
 
 }  // namespace quorvel::core::pass2

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace quorvel::core::pass2 {
 
@@ -22,5 +23,12 @@ std::optional<float> pack_threshold(const packs::MergedPackConfig& pack, std::sp
 // The pack's "DobAge" prefix is "DOB": birth dates then take the tagger's
 // tag rather than an age bracket.
 bool pack_tags_birth_dates(const packs::MergedPackConfig& pack);
+
+// What a pack does to an engine's findings, in place and in order: birth
+// dates lose their age bracket where the pack tags them, and a finding
+// scored under the pack's threshold for its kind (the first of
+// `threshold_keys(kind)` the pack names) is dropped.
+void apply_pack_rules(std::vector<RawCandidate>& found, const packs::MergedPackConfig& pack,
+                      std::span<const std::string_view> (*threshold_keys)(EntityKind));
 
 }  // namespace quorvel::core::pass2
