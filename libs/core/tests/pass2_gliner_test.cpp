@@ -15,33 +15,12 @@
 namespace quorvel::core::pass2 {
 namespace {
 
+using testing::Found;
+using testing::load_or_fail;
 using testing::ModelFolder;
+using testing::surfaces;
 
 const CalendarDate kToday{2024, 5, 2};
-
-struct Found {
-  std::string text;
-  EntityKind kind;
-  friend bool operator==(const Found&, const Found&) = default;
-  friend std::ostream& operator<<(std::ostream& os, const Found& f) {
-    return os << f.text << "/" << entity_kind_name(f.kind);
-  }
-};
-
-std::vector<Found> surfaces(std::string_view text, const std::vector<RawCandidate>& candidates) {
-  std::vector<Found> out;
-  for (const auto& c : candidates) out.push_back({std::string(text.substr(c.start, c.end - c.start)), c.kind});
-  return out;
-}
-
-std::unique_ptr<GlinerOnnxEngine> load_span_engine(const ModelFolder& folder) {
-  auto engine = GlinerOnnxEngine::from_dir(folder.path(), Pass2Config{});
-  if (!engine) {
-    ADD_FAILURE() << engine.error().message();
-    return nullptr;
-  }
-  return std::move(*engine);
-}
 
 TEST(GlinerWindows, OneWindowUpTo140WordsThen110Apart) {
   using W = std::vector<std::pair<std::size_t, std::size_t>>;
@@ -54,7 +33,7 @@ TEST(GlinerWindows, OneWindowUpTo140WordsThen110Apart) {
 
 TEST(GlinerOnnxEngine, ScoresWordSpansAgainstTheDefaultLabels) {
   ModelFolder folder("span");
-  auto engine = load_span_engine(folder);
+  auto engine = load_or_fail<GlinerOnnxEngine>(folder.path());
   ASSERT_TRUE(engine);
   const std::string text = "Jean Dupont, vu à la Clinique puis chez Acme (Bruxelles).";
   auto found = engine->detect(text, kToday);
@@ -79,7 +58,7 @@ TEST(GlinerOnnxEngine, ScoresWordSpansAgainstTheDefaultLabels) {
 
 TEST(GlinerOnnxEngine, AWordWithoutTokensKeepsItsNumber) {
   ModelFolder folder("span");
-  auto engine = load_span_engine(folder);
+  auto engine = load_or_fail<GlinerOnnxEngine>(folder.path());
   ASSERT_TRUE(engine);
   // The zero-width space is a word of its own that the tokenizer drops.
   const std::string text = "vu \u200B Dupont";
@@ -90,7 +69,7 @@ TEST(GlinerOnnxEngine, AWordWithoutTokensKeepsItsNumber) {
 
 TEST(GlinerOnnxEngine, LongTextsAreReadInOverlappingWindows) {
   ModelFolder folder("span");
-  auto engine = load_span_engine(folder);
+  auto engine = load_or_fail<GlinerOnnxEngine>(folder.path());
   ASSERT_TRUE(engine);
   std::vector<std::string> words(260, "le");
   words[120] = "Jean";    // in the words shared by the first two windows
@@ -110,7 +89,7 @@ TEST(GlinerOnnxEngine, LongTextsAreReadInOverlappingWindows) {
 
 TEST(GlinerOnnxEngine, BlankTextsDoNotRunTheModel) {
   ModelFolder folder("span");
-  auto engine = load_span_engine(folder);
+  auto engine = load_or_fail<GlinerOnnxEngine>(folder.path());
   ASSERT_TRUE(engine);
   auto found = engine->detect(" \n\t ", kToday);
   ASSERT_TRUE(found);
@@ -119,7 +98,7 @@ TEST(GlinerOnnxEngine, BlankTextsDoNotRunTheModel) {
 
 TEST(GlinerOnnxEngine, PackLabelsThresholdsAndFilter) {
   ModelFolder folder("span");
-  auto engine = load_span_engine(folder);
+  auto engine = load_or_fail<GlinerOnnxEngine>(folder.path());
   ASSERT_TRUE(engine);
   const std::string text = "Jean chez Acme, Bruxelles";
 
@@ -144,7 +123,7 @@ TEST(GlinerOnnxEngine, PackLabelsThresholdsAndFilter) {
 
 TEST(GlinerOnnxEngine, BirthDatesThatReadAsDatesGetAnAgeBracket) {
   ModelFolder folder("span");
-  auto engine = load_span_engine(folder);
+  auto engine = load_or_fail<GlinerOnnxEngine>(folder.path());
   ASSERT_TRUE(engine);
   const std::string text = "né le 12/03/1980";
   auto found = engine->detect(text, kToday);
@@ -185,7 +164,7 @@ TEST(GlinerOnnxEngine, FailuresCarryTheirTexts) {
   {
     // More labels than the model has columns: the logits are too few.
     ModelFolder folder("span");
-    auto engine = load_span_engine(folder);
+    auto engine = load_or_fail<GlinerOnnxEngine>(folder.path());
     ASSERT_TRUE(engine);
     std::vector<std::string> labels(20, "person");
     auto found = engine->detect_with_labels("Jean Dupont", kToday, labels, 0.35f);

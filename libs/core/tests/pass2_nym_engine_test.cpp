@@ -16,39 +16,18 @@ namespace quorvel::core::pass2 {
 namespace {
 
 using testing::date;
+using testing::Found;
+using testing::load_or_fail;
 using testing::ModelFolder;
+using testing::surfaces;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 const CalendarDate kToday = date(2024, 5, 2);
 
-std::unique_ptr<NymOnnxEngine> load(const std::filesystem::path& dir, Pass2Config config = Pass2Config{}) {
-  auto engine = NymOnnxEngine::from_dir(dir, config);
-  if (!engine) {
-    ADD_FAILURE() << engine.error().message();
-    return nullptr;
-  }
-  return std::move(*engine);
-}
-
-struct Found {
-  std::string text;
-  EntityKind kind;
-  friend bool operator==(const Found&, const Found&) = default;
-  friend std::ostream& operator<<(std::ostream& os, const Found& f) {
-    return os << f.text << "/" << entity_kind_name(f.kind);
-  }
-};
-
-std::vector<Found> surfaces(std::string_view text, const std::vector<RawCandidate>& candidates) {
-  std::vector<Found> out;
-  for (const auto& c : candidates) out.push_back({std::string(text.substr(c.start, c.end - c.start)), c.kind});
-  return out;
-}
-
 TEST(NymOnnxEngine, FindsNamesAndPlacesWithByteOffsetsIntoTheText) {
   ModelFolder folder("token");
-  auto engine = load(folder.path());
+  auto engine = load_or_fail<NymOnnxEngine>(folder.path());
   ASSERT_TRUE(engine);
   const std::string text = "Le patient Jean Dupont, vu à Bruxelles par Dr Marie Martin.";
   auto found = engine->detect(text, kToday);
@@ -68,7 +47,7 @@ TEST(NymOnnxEngine, FindsNamesAndPlacesWithByteOffsetsIntoTheText) {
 
 TEST(NymOnnxEngine, LongTextsAreScannedPieceByPieceWithoutGaps) {
   ModelFolder folder("token");
-  auto engine = load(folder.path());
+  auto engine = load_or_fail<NymOnnxEngine>(folder.path());
   ASSERT_TRUE(engine);
   std::string text;
   std::vector<Found> expected;
@@ -88,7 +67,7 @@ TEST(NymOnnxEngine, LongTextsAreScannedPieceByPieceWithoutGaps) {
   // A chunk limit of 0 is taken as the smallest piece and still ends.
   Pass2Config tiny;
   tiny.max_chunk_bytes = 0;
-  auto small_engine = load(folder.path(), tiny);
+  auto small_engine = load_or_fail<NymOnnxEngine>(folder.path(), tiny);
   ASSERT_TRUE(small_engine);
   auto small = small_engine->detect(text, kToday);
   ASSERT_TRUE(small);
@@ -105,7 +84,7 @@ TEST(NymOnnxEngine, TokenizerTruncationNeverHidesText) {
   json.replace(json.find(off), off.size(),
                R"("truncation": {"direction": "Right", "max_length": 8, "strategy": "LongestFirst", "stride": 0})");
   folder.write("tokenizer.json", json);
-  auto engine = load(folder.path());
+  auto engine = load_or_fail<NymOnnxEngine>(folder.path());
   ASSERT_TRUE(engine);
   const std::string text = "le patient vu par le patient vu par le patient vu par Marie Martin et Jean Dupont";
   auto found = engine->detect(text, kToday);
@@ -122,7 +101,7 @@ TEST(NymOnnxEngine, TokenizerTruncationNeverHidesText) {
 
 TEST(NymOnnxEngine, BlankTextsGiveNothing) {
   ModelFolder folder("token");
-  auto engine = load(folder.path());
+  auto engine = load_or_fail<NymOnnxEngine>(folder.path());
   ASSERT_TRUE(engine);
   for (std::string_view text : {"", "  \n\t\r\n "}) {
     auto found = engine->detect(text, kToday);
@@ -133,7 +112,7 @@ TEST(NymOnnxEngine, BlankTextsGiveNothing) {
 
 TEST(NymOnnxEngine, PackThresholdsAndBirthDatePrefix) {
   ModelFolder folder("token");
-  auto engine = load(folder.path());
+  auto engine = load_or_fail<NymOnnxEngine>(folder.path());
   ASSERT_TRUE(engine);
   const std::string text = "Jean Dupont, Bruxelles";
   auto plain = engine->detect(text, kToday);
@@ -166,7 +145,7 @@ TEST(NymOnnxEngine, PackThresholdsAndBirthDatePrefix) {
 
 TEST(NymOnnxEngine, BirthDatesGetAnAgeBracketUnlessThePackTagsThem) {
   ModelFolder folder("token");
-  auto engine = load(folder.path());
+  auto engine = load_or_fail<NymOnnxEngine>(folder.path());
   ASSERT_TRUE(engine);
   const std::string text = "le patient vu le 03/05/1990";
   auto plain = engine->detect(text, kToday);
@@ -232,7 +211,7 @@ TEST(NymOnnxEngine, LoadFailuresCarryTheirTexts) {
 TEST(NymOnnxEngine, LabelTableAndModelFileChoice) {
   ModelFolder folder("token");
   folder.write("config.json", R"({"id2label": {"0": "O", "+5": "B-CITY", "x": "B-SURNAME"}})");
-  auto engine = load(folder.path());
+  auto engine = load_or_fail<NymOnnxEngine>(folder.path());
   ASSERT_TRUE(engine);
   EXPECT_EQ(engine->labels(), (std::vector<std::string>{"O", "O", "O", "O", "O", "B-CITY"}));
 
@@ -241,7 +220,7 @@ TEST(NymOnnxEngine, LabelTableAndModelFileChoice) {
   both.copy_in(both.path() / "model.onnx", "model_int8.onnx");
   both.write("onnx/model.onnx", "not a model");
   both.remove("model.onnx");
-  EXPECT_TRUE(load(both.path()));
+  EXPECT_TRUE(load_or_fail<NymOnnxEngine>(both.path()));
 }
 
 TEST(NymOnnxEngine, RunFailuresCarryTheirTexts) {
@@ -256,7 +235,7 @@ TEST(NymOnnxEngine, RunFailuresCarryTheirTexts) {
   };
   for (const Case& c : cases) {
     ModelFolder folder(c.model);
-    auto engine = load(folder.path());
+    auto engine = load_or_fail<NymOnnxEngine>(folder.path());
     ASSERT_TRUE(engine) << c.model;
     auto found = engine->detect("Jean Dupont", kToday);
     ASSERT_FALSE(found) << c.model;
@@ -274,7 +253,7 @@ TEST(NymOnnxEngine, CoreMlAttemptFallsBackToTheCpu) {
   config.memory_pattern = true;
   config.cpu_mem_arena = true;
   config.prepacking = false;
-  auto engine = load(folder.path(), config);
+  auto engine = load_or_fail<NymOnnxEngine>(folder.path(), config);
   ASSERT_TRUE(engine);
   auto found = engine->detect("Jean Dupont", kToday);
   ASSERT_TRUE(found);
