@@ -4,6 +4,7 @@
 
 #include <quorvel/text/utf8.hpp>
 
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 
@@ -199,6 +200,52 @@ const std::unordered_set<std::string>& eponym_set() {
 
 bool is_eponym_word_char(char32_t cp) { return cp == U'-' || text::is_alphabetic(cp) || text::is_numeric(cp); }
 
+// Byte length of the longest folded eponym.
+std::size_t longest_eponym() {
+  static const std::size_t longest = [] {
+    std::size_t n = 0;
+    for (const auto& e : eponym_set()) n = std::max(n, e.size());
+    return n;
+  }();
+  return longest;
+}
+
+// is_medical_eponym (expand_to_word_bounds (text, start, end)) without
+// folding a long word whole for every candidate inside it. Every character
+// of a widening but a mark folds to at least one byte, so a widening of more
+// such characters than the longest eponym has bytes makes its piece too long
+// to be one; a filler of word characters just as long gives the same answer.
+bool is_eponym_within_word_bounds(std::string_view text, std::uint64_t start, std::uint64_t end) {
+  const std::size_t n = text.size();
+  const std::size_t s = start >= n ? n : text::floor_char_boundary(text, static_cast<std::size_t>(start));
+  std::size_t e = end >= n ? n : (end == 0 ? 0 : text::ceil_char_boundary(text, static_cast<std::size_t>(end)));
+  if (e < s) e = s;
+  const std::size_t limit = longest_eponym() + 1;
+  std::size_t ws = s, counted = 0;
+  while (ws > 0 && counted < limit) {
+    auto d = decode_utf8_before(text, ws);
+    if (!is_eponym_word_char(d.cp)) break;
+    counted += text::is_mark(d.cp) ? 0 : 1;
+    ws -= d.size;
+  }
+  const bool long_before = counted >= limit;
+  std::size_t we = e;
+  counted = 0;
+  while (we < n && counted < limit) {
+    auto d = decode_utf8(text, we);
+    if (!is_eponym_word_char(d.cp)) break;
+    counted += text::is_mark(d.cp) ? 0 : 1;
+    we += d.size;
+  }
+  const bool long_after = counted >= limit;
+  if (!long_before && !long_after) return is_medical_eponym(text.substr(ws, we - ws));
+  const std::string filler(limit, '0');
+  std::string widened = long_before ? filler : std::string(text.substr(ws, s - ws));
+  widened.append(text.substr(s, e - s));
+  widened.append(long_after ? filler : text.substr(e, we - e));
+  return is_medical_eponym(widened);
+}
+
 bool is_eponym_kind(EntityKind kind) {
   switch (kind) {
     case EntityKind::PatientName:
@@ -288,7 +335,7 @@ std::vector<RawCandidate> filter_allowlist(std::string_view text, const packs::M
         if (config && !is_structured_kind(c.kind) && config->is_protected_term(span)) {
           pass = false;
         } else if (medical_eponyms && is_eponym_kind(c.kind) &&
-                   (is_medical_eponym(span) || is_medical_eponym(expand_to_word_bounds(text, c.start, c.end)))) {
+                   (is_medical_eponym(span) || is_eponym_within_word_bounds(text, c.start, c.end))) {
           pass = false;
         }
       }

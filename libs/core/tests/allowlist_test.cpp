@@ -59,6 +59,24 @@ TEST(Allowlist, FilterByPackAndKind) {
   auto manual = over(text, "Wilson", EntityKind::PersonName, SpanSource::Manual);
   auto parkin = candidate(EntityKind::PersonName, find(text, "Parkinson").start, find(text, "Parkinson").start + 6,
                           SpanSource::Pass2);
+  // Inside one long word the widening reaches far; it is an eponym only
+  // when the whole word is one.
+  const std::string long_word = std::string(40, 'x') + "Parkinson";
+  const std::string long_tail = "Parkinson" + std::string(40, 'x');
+  const std::string hyphenated = "Wolff-Parkinson-White";
+  auto inside = [](const std::string& t, std::uint64_t s, std::uint64_t e) {
+    return std::pair<std::string, RawCandidate>{t, candidate(EntityKind::PersonName, s, e, SpanSource::Pass2)};
+  };
+  const std::pair<std::string, RawCandidate> long_cases[] = {
+      inside(long_word, 40, 46), inside(long_word, 0, 3), inside(long_tail, 0, 6), inside(long_tail, 40, 45)};
+  for (const auto& [t, c] : long_cases) {
+    EXPECT_EQ(allowlist::filter_allowlist(t, &medical, true, {c}).size(), 1u) << t << " " << c.start;
+  }
+  EXPECT_TRUE(allowlist::filter_allowlist(hyphenated, &medical, true, {inside(hyphenated, 6, 12).second}).empty());
+  // "x Parkin" reaches back into a long word and on to the end of Parkinson.
+  const std::string spaced = std::string(40, 'x') + " Parkinson";
+  EXPECT_TRUE(allowlist::filter_allowlist(spaced, &medical, true, {inside(spaced, 39, 47).second}).empty());
+
   const Case cases[] = {
       {"person over an eponym, medical pack", over(text, "Parkinson", EntityKind::PersonName, SpanSource::Pass2),
        &medical, false},
