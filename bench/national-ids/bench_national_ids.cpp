@@ -4,7 +4,7 @@
 // at two sizes: the MB/s figure must stay flat as the line grows (a falling
 // figure means work that grows faster than the text).
 
-#include "pass1/validators.hpp"
+#include "../common/validator_bench.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -13,36 +13,18 @@
 
 namespace {
 
-using quorvel::core::pass1::detect_pack_validators;
+using quorvel::bench::repeat_to;
 
 const quorvel::packs::MergedPackConfig& identifier_keys() {
-  static const quorvel::packs::MergedPackConfig config = [] {
-    quorvel::packs::MergedPackConfig c;
-    for (std::string_view key :
-         {"fr_nir", "nl_bsn", "de_steuer_id", "es_dni_nie", "it_cf", "pl_pesel", "pt_nif", "cz_rc", "se_pnr",
-          "ro_cnp", "us_aba_routing", "ca_eft_bank", "us_bank_account", "us_itin", "us_mbi", "ca_health_id",
-          "na_gov_id", "school_student_id", "school_dob", "school_class", "school_portal_url", "school_headers"}) {
-      c.enabled_validators.emplace(key);
-    }
-    return c;
-  }();
+  static const quorvel::packs::MergedPackConfig config = quorvel::bench::with_validators(
+      {"fr_nir", "nl_bsn", "de_steuer_id", "es_dni_nie", "it_cf", "pl_pesel", "pt_nif", "cz_rc", "se_pnr",
+       "ro_cnp", "us_aba_routing", "ca_eft_bank", "us_bank_account", "us_itin", "us_mbi", "ca_health_id",
+       "na_gov_id", "school_student_id", "school_dob", "school_class", "school_portal_url", "school_headers"});
   return config;
 }
 
-std::string repeat_to(std::string_view unit, std::size_t size) {
-  std::string out;
-  out.reserve(size + unit.size());
-  while (out.size() < size) out += unit;
-  return out;
-}
-
 void run(benchmark::State& state, const std::string& text) {
-  for (auto _ : state) {
-    auto found = detect_pack_validators(text, identifier_keys());
-    if (!found) state.SkipWithError(found.error().message().c_str());
-    benchmark::DoNotOptimize(found);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+  quorvel::bench::run_validators(state, text, identifier_keys());
 }
 
 void BM_Documents(benchmark::State& state) {

@@ -3,7 +3,7 @@
 // Each input runs at several sizes: the MB/s figure must stay flat as the
 // line grows (a falling figure means work that grows faster than the text).
 
-#include "pass1/validators.hpp"
+#include "../common/validator_bench.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -13,38 +13,21 @@
 
 namespace {
 
-using quorvel::core::pass1::detect_pack_validators;
+using quorvel::bench::repeat_to;
 
 const quorvel::packs::MergedPackConfig& all_keys() {
   static const quorvel::packs::MergedPackConfig config = [] {
-    quorvel::packs::MergedPackConfig c;
-    for (std::string_view key :
-         {"email", "phone", "ipv4", "ipv6", "url_token", "api_secret", "iban", "swift_bic", "credit_card", "us_ssn",
-          "us_ein", "ca_sin", "uk_nino", "us_npi", "uk_nhs", "eu_vat", "corporate_reg", "case_docket", "parcel_id",
-          "generic_dob", "generic_headers", "legal_headers", "finance_headers"}) {
-      c.enabled_validators.emplace(key);
-    }
+    quorvel::packs::MergedPackConfig c = quorvel::bench::with_validators(
+        {"email", "phone", "ipv4", "ipv6", "url_token", "api_secret", "iban", "swift_bic", "credit_card", "us_ssn",
+         "us_ein", "ca_sin", "uk_nino", "us_npi", "uk_nhs", "eu_vat", "corporate_reg", "case_docket", "parcel_id",
+         "generic_dob", "generic_headers", "legal_headers", "finance_headers"});
     c.custom_terms = {"Peeters", "Dupont"};
     return c;
   }();
   return config;
 }
 
-std::string repeat_to(std::string_view unit, std::size_t size) {
-  std::string out;
-  out.reserve(size + unit.size());
-  while (out.size() < size) out += unit;
-  return out;
-}
-
-void run(benchmark::State& state, const std::string& text) {
-  for (auto _ : state) {
-    auto found = detect_pack_validators(text, all_keys());
-    if (!found) state.SkipWithError(found.error().message().c_str());
-    benchmark::DoNotOptimize(found);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
-}
+void run(benchmark::State& state, const std::string& text) { quorvel::bench::run_validators(state, text, all_keys()); }
 
 void BM_Prose(benchmark::State& state) {
   const std::string unit =
