@@ -98,20 +98,48 @@ MatchLength anchored_match(const Regex& re, std::string_view text, std::size_t f
 
 // Characters a particle-and-surname run can consist of: blanks, ASCII
 // letters, the Latin-1 letters up to U+0178, apostrophes and the hyphen. A
-// match of the particle pattern never crosses anything else, so searching up
-// to the first other character gives the same match as searching the rest of
-// the text, at the cost of the run only.
+// match of the particle pattern never crosses anything else.
 bool may_continue_surname(char32_t cp) {
   return cp == U' ' || cp == U'\t' || cp == U'\'' || cp == U'\u2019' || cp == U'-' || (cp >= U'A' && cp <= U'Z') ||
          (cp >= U'a' && cp <= U'z') || (cp >= 0xC0 && cp <= 0x178);
 }
 
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+bool is_particle_token(std::string_view token) {
+  static constexpr std::string_view kParticles[] = {"van", "den", "der", "de", "te",  "ter", "ten",
+                                                    "op",  "het", "'t",  "in", "\u2019t"};
+  for (std::string_view p : kParticles) {
+    if (p.size() != token.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < p.size() && same; ++i) {
+      const char c = token[i];
+      same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == p[i];
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+// Where a match of the particle pattern starting at `from` must end at the
+// latest: the pattern begins with a blank, each particle is a whole token
+// between blanks, and the family name is the first token that is not a
+// particle. Searching only up to the end of that token gives the same
+// match as searching the rest of the text, and a long run of words costs
+// each candidate only the particles and one word.
 std::size_t surname_run_end(std::string_view text, std::size_t from) {
   std::size_t p = from;
+  if (p >= text.size() || !is_blank(text[p])) return p;
   while (p < text.size()) {
-    auto d = text::decode_utf8(text, p);
-    if (!may_continue_surname(d.cp)) break;
-    p += d.size;
+    while (p < text.size() && is_blank(text[p])) ++p;
+    const std::size_t token = p;
+    while (p < text.size() && !is_blank(text[p])) {
+      auto d = text::decode_utf8(text, p);
+      if (!may_continue_surname(d.cp)) break;
+      p += d.size;
+    }
+    if (p == token || !is_particle_token(text.substr(token, p - token))) return p;
+    if (p < text.size() && !is_blank(text[p])) return p;
   }
   return p;
 }
