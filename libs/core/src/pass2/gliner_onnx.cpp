@@ -67,11 +67,7 @@ const LabelRow* find_label(std::string_view label) {
 std::span<const std::string_view> gliner_threshold_keys(EntityKind kind) {
   static constexpr std::string_view kPerson[] = {"person"};
   static constexpr std::string_view kDossier[] = {"dossier_id"};
-  static constexpr std::string_view kAddress[] = {"address", "street address"};
-  static constexpr std::string_view kLocation[] = {"location"};
-  static constexpr std::string_view kHospital[] = {"hospital", "organization"};
   static constexpr std::string_view kOrganization[] = {"organization"};
-  static constexpr std::string_view kBirth[] = {"date_of_birth", "date of birth"};
   static constexpr std::string_view kStudent[] = {"student name", "person"};
   static constexpr std::string_view kGuardian[] = {"parent or guardian name", "person"};
   static constexpr std::string_view kTeacher[] = {"teacher name", "person"};
@@ -80,18 +76,14 @@ std::span<const std::string_view> gliner_threshold_keys(EntityKind kind) {
   switch (kind) {
     case EntityKind::PersonName: return kPerson;
     case EntityKind::DossierId: return kDossier;
-    case EntityKind::Address: return kAddress;
-    case EntityKind::Municipality: return kLocation;
-    case EntityKind::Hospital: return kHospital;
     case EntityKind::Employer:
     case EntityKind::Organization: return kOrganization;
-    case EntityKind::DobAge: return kBirth;
     case EntityKind::StudentName: return kStudent;
     case EntityKind::GuardianName: return kGuardian;
     case EntityKind::TeacherName: return kTeacher;
     case EntityKind::SchoolName: return kSchool;
     case EntityKind::StudentId: return kStudentId;
-    default: return {};
+    default: return shared_threshold_keys(kind);
   }
 }
 

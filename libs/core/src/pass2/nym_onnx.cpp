@@ -191,25 +191,17 @@ namespace {
 std::span<const std::string_view> nym_threshold_keys(EntityKind kind) {
   static constexpr std::string_view kPerson[] = {"person", "student name"};
   static constexpr std::string_view kDossier[] = {"dossier_id", "student id"};
-  static constexpr std::string_view kAddress[] = {"address", "street address"};
-  static constexpr std::string_view kLocation[] = {"location"};
-  static constexpr std::string_view kHospital[] = {"hospital", "organization"};
   static constexpr std::string_view kOrganization[] = {"organization", "school name"};
-  static constexpr std::string_view kBirth[] = {"date_of_birth", "date of birth"};
   static constexpr std::string_view kClinicalDate[] = {"clinical_date"};
   switch (kind) {
     case EntityKind::PatientName:
     case EntityKind::DoctorName:
     case EntityKind::PersonName: return kPerson;
     case EntityKind::DossierId: return kDossier;
-    case EntityKind::Address: return kAddress;
-    case EntityKind::Municipality: return kLocation;
-    case EntityKind::Hospital: return kHospital;
     case EntityKind::Employer:
     case EntityKind::Organization: return kOrganization;
-    case EntityKind::DobAge: return kBirth;
     case EntityKind::ClinicalDate: return kClinicalDate;
-    default: return {};
+    default: return shared_threshold_keys(kind);
   }
 }
 

@@ -26,6 +26,20 @@ EntityKind organization_kind(std::string_view span_text) {
   return EntityKind::Employer;
 }
 
+std::span<const std::string_view> shared_threshold_keys(EntityKind kind) {
+  static constexpr std::string_view kAddress[] = {"address", "street address"};
+  static constexpr std::string_view kLocation[] = {"location"};
+  static constexpr std::string_view kHospital[] = {"hospital", "organization"};
+  static constexpr std::string_view kBirth[] = {"date_of_birth", "date of birth"};
+  switch (kind) {
+    case EntityKind::Address: return kAddress;
+    case EntityKind::Municipality: return kLocation;
+    case EntityKind::Hospital: return kHospital;
+    case EntityKind::DobAge: return kBirth;
+    default: return {};
+  }
+}
+
 std::optional<float> pack_threshold(const packs::MergedPackConfig& pack, std::span<const std::string_view> keys) {
   for (std::string_view key : keys) {
     if (auto it = pack.ner_labels.find(key); it != pack.ner_labels.end()) return it->second;

@@ -17,6 +17,10 @@ std::optional<CalendarDate> parse_loose_date(std::string_view text);
 // "clinique", "ziekenhuis", ...), else EMPLOYER.
 EntityKind organization_kind(std::string_view span_text);
 
+// The neural-label keys both engines read for the kinds they name alike
+// (addresses, places, hospitals, birth dates); empty for any other kind.
+std::span<const std::string_view> shared_threshold_keys(EntityKind kind);
+
 // The value of the first key of `keys` present in the pack's neural labels.
 std::optional<float> pack_threshold(const packs::MergedPackConfig& pack, std::span<const std::string_view> keys);
 
