@@ -227,9 +227,26 @@ Status<text::RegexError> expand_address_lines(std::string_view text, std::vector
       "valid street line prefix regex");
   static const Regex& trailing_box = Regex::builtin(
       "(?i)^[ \\t]+(?:\\d{1,3}|(?:bte|bo[\u00eei]te|bus|app\\.?)[ \\t]*\\d+[A-Za-z]?)$", "valid trailing box regex");
+  // The start of the box alternative of trailing_box, to reject a long
+  // remainder of a line without searching all of it.
+  static const Regex& box_word = Regex::builtin("(?i)^(?:bte|bo[\u00eei]te|bus|app)", "valid box word regex");
+  // A street word is at most a dozen bytes (long s for s included), so the
+  // word and the character that decides \b lie within this many bytes.
+  constexpr std::size_t kStreetWindow = 64;
+  // Three digits of up to four bytes each.
+  constexpr std::size_t kHouseNumberBytes = 12;
   const auto snap = snapshot_of(candidates);
   const SnapshotIndex all(snap, [](const Extent&) { return true; });
   const std::size_t n = text.size();
+  // Line breaks, found once: a line starts after a line feed or form feed
+  // and ends at a line feed, form feed or carriage return.
+  std::vector<std::size_t> start_breaks, end_breaks;
+  if (std::any_of(candidates.begin(), candidates.end(), [](const RawCandidate& c) { return c.kind == EntityKind::Address; })) {
+    for (std::size_t p = 0; p < n; ++p) {
+      if (text[p] == '\n' || text[p] == '\f') start_breaks.push_back(p);
+      if (is_line_end(text[p])) end_breaks.push_back(p);
+    }
+  }
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     RawCandidate& c = candidates[i];
     if (c.kind != EntityKind::Address) continue;
@@ -239,22 +256,33 @@ Status<text::RegexError> expand_address_lines(std::string_view text, std::vector
     c.start = s;
     c.end = e;
 
-    std::size_t ls = s;
-    while (ls > 0 && text[ls - 1] != '\n' && text[ls - 1] != '\f') --ls;
-    std::size_t le = s;
-    while (le < n && !is_line_end(text[le])) ++le;
+    auto before = std::lower_bound(start_breaks.begin(), start_breaks.end(), s);
+    std::size_t ls = before == start_breaks.begin() ? 0 : *std::prev(before) + 1;
+    auto after = std::lower_bound(end_breaks.begin(), end_breaks.end(), s);
+    std::size_t le = after == end_breaks.end() ? n : *after;
     while (ls < le && (text[ls] == ' ' || text[ls] == '\t')) ++ls;
     while (le > ls && (text[le - 1] == ' ' || text[le - 1] == '\t')) --le;
 
     if (ls < c.start) {
-      auto street = anchored_match(street_prefix, text, ls, le);
+      const std::size_t window = std::min(le, ceil_boundary(text, ls + kStreetWindow));
+      auto street = anchored_match(street_prefix, text, ls, window);
       if (!street) return std::unexpected(std::move(street.error()));
       if (*street && !all.any_other_reaches(i, ls, c.start)) c.start = ls;
     }
-    if (c.end < le) {
-      auto box = anchored_match(trailing_box, text, c.end, le);
-      if (!box) return std::unexpected(std::move(box.error()));
-      if (*box && c.end + **box == le && !all.any_other_reaches(i, c.end, le)) c.end = le;
+    if (c.end < le && is_blank(text[c.end])) {
+      std::size_t q = c.end;
+      while (q < le && is_blank(text[q])) ++q;
+      bool may_match = le - q <= kHouseNumberBytes;
+      if (!may_match) {
+        auto word = anchored_match(box_word, text, q, ceil_boundary(text, q + 16));
+        if (!word) return std::unexpected(std::move(word.error()));
+        may_match = word->has_value();
+      }
+      if (may_match) {
+        auto box = anchored_match(trailing_box, text, c.end, le);
+        if (!box) return std::unexpected(std::move(box.error()));
+        if (*box && c.end + **box == le && !all.any_other_reaches(i, c.end, le)) c.end = le;
+      }
     }
   }
   return {};
@@ -266,19 +294,28 @@ Status<text::RegexError> strip_redundant_parenthetical_age(std::string_view text
       "^(?:[ \\t]*\\(\\d{1,3}[ \\t]*(?:ans|jaar|jr\\.?|j\\.?)\\)|(?:[ \\t]*[,;/][ \\t]*|[ \\t]+)\\d{1,3}[ \\t]*"
       "(?:ans|jaar|jr\\.?|j\\.?)(?:\\.|\\b|$))",
       "valid parenthetical age regex");
-  // The age never crosses a line feed, and where the piece stops just before
-  // one, "$" there agrees with "\b" in the whole text; so the search stops
-  // at the next line feed (or at a generous cap, past which the rest of the
-  // text is searched).
-  constexpr std::size_t kCap = 1024;
   const std::size_t n = text.size();
+  // How far a match starting at `from` can reach, with the character after
+  // it: blanks, a separator, blanks, up to three digits, blanks, the unit
+  // and its closing mark. Searching only that far gives the same match as
+  // searching the rest of the text.
+  auto reach = [&](std::size_t p) {
+    auto skip_blanks = [&] {
+      while (p < n && is_blank(text[p])) ++p;
+    };
+    skip_blanks();
+    p = std::min(n, p + 8);
+    skip_blanks();
+    p = std::min(n, p + 16);
+    skip_blanks();
+    p = std::min(n, p + 16);
+    return ceil_boundary(text, p);
+  };
   for (RawCandidate& c : candidates) {
     if (c.kind != EntityKind::DobAge || c.end >= n) continue;
     const std::size_t e = ceil_boundary(text, c.end);
     if (e >= n) continue;
-    std::size_t stop = text.find('\n', e);
-    if (stop == std::string_view::npos || stop - e > kCap) stop = n;
-    auto age = anchored_match(exact_age, text, e, stop);
+    auto age = anchored_match(exact_age, text, e, reach(e));
     if (!age) return std::unexpected(std::move(age.error()));
     if (*age) c.end = e + **age;
   }

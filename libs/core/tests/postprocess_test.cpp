@@ -71,6 +71,10 @@ TEST(Repairs, CompoundSurnames) {
                  {over(named, "Berg", EntityKind::PersonName, SpanSource::Pass2)}},
                 {"accented family name", "Jan van \u00c9lise, x", "Jan", EntityKind::DoctorName, "Jan van \u00c9lise",
                  EntityKind::DoctorName},
+                {"a particle as the family name", "Marie van Der zegt", "Marie", EntityKind::PersonName,
+                 "Marie van Der", EntityKind::PersonName},
+                {"particle glued to the name", "Marie vander Berg", "Marie", EntityKind::PersonName, "Marie",
+                 EntityKind::PersonName},
             });
 }
 
@@ -114,6 +118,10 @@ TEST(Repairs, AddressLines) {
                  EntityKind::Address},
                 {"form feed starts a line", "x\fAvenue Louise 5", "Louise 5", EntityKind::Address,
                  "Avenue Louise 5", EntityKind::Address},
+                {"box after a long run of blanks", "Rue Haute 5" + std::string(40, ' ') + "bus   12\n", "Rue Haute 5",
+                 EntityKind::Address, "Rue Haute 5" + std::string(40, ' ') + "bus   12", EntityKind::Address},
+                {"long remainder that is no box", "Kerkstraat 12 bij de kerk en de markt", "Kerkstraat 12",
+                 EntityKind::Address, "Kerkstraat 12", EntityKind::Address},
             });
 }
 
@@ -129,6 +137,11 @@ TEST(Repairs, ExactAgeAfterBirthDate) {
                 {"glued to a word", "12/03/1950 73 ansx", "12/03/1950", EntityKind::DobAge, "12/03/1950",
                  EntityKind::DobAge},
                 {"end of a line", "12/03/1950 73 j.\nx", "12/03/1950", EntityKind::DobAge, "12/03/1950 73 j.",
+                 EntityKind::DobAge},
+                {"long runs of blanks", "12/03/1950" + std::string(30, ' ') + "," + std::string(30, '\t') + "73" +
+                     std::string(30, ' ') + "ans x",
+                 "12/03/1950", EntityKind::DobAge,
+                 "12/03/1950" + std::string(30, ' ') + "," + std::string(30, '\t') + "73" + std::string(30, ' ') + "ans",
                  EntityKind::DobAge},
                 {"not a birth date", "12/03/1950 (73 ans)", "12/03/1950", EntityKind::ClinicalDate, "12/03/1950",
                  EntityKind::ClinicalDate},
