@@ -1,6 +1,6 @@
 #include <quorvel/core/allowlist.hpp>
 
-#include "white_space.hpp"
+#include <quorvel/text/split.hpp>
 
 #include <quorvel/text/utf8.hpp>
 
@@ -264,7 +264,7 @@ bool is_eponym_kind(EntityKind kind) {
 }  // namespace
 
 bool is_medical_eponym(std::string_view input) {
-  const std::string folded = fold_ascii(detail::trim_white_space(input));
+  const std::string folded = fold_ascii(text::trim_white_space(input));
   const auto& set = eponym_set();
   if (set.contains(folded)) return true;
 

@@ -1,6 +1,6 @@
 #include <quorvel/core/merger.hpp>
 
-#include "white_space.hpp"
+#include <quorvel/text/split.hpp>
 
 #include <quorvel/text/regex.hpp>
 #include <quorvel/text/unicode.hpp>
@@ -178,7 +178,7 @@ std::vector<RawCandidate> merge_keeping_coverage(std::string_view text, const pa
       continue;
     }
     for (auto [s, e] : kept.gaps(c.start, c.end)) {
-      std::string_view piece = detail::trim_white_space(text.substr(s, e - s));
+      std::string_view piece = text::trim_white_space(text.substr(s, e - s));
       if (piece.empty()) continue;
       RawCandidate part = c;
       part.start = static_cast<std::uint64_t>(piece.data() - text.data());
@@ -232,7 +232,7 @@ bool is_academic_score_false_positive(std::string_view text, const RawCandidate&
   auto subject = false_positive_subject(text, candidate, config, "school");
   if (!subject) return false;
 
-  std::string_view core = detail::trim_white_space(subject->span);
+  std::string_view core = text::trim_white_space(subject->span);
   auto is_bracket = [](char ch) {
     return ch == '(' || ch == ')' || ch == ',' || ch == ':' || ch == ';' || ch == '[' || ch == ']';
   };
@@ -276,7 +276,7 @@ bool is_clinical_lab_value_false_positive(std::string_view text, const RawCandid
       "^[A-Za-z][A-Za-z0-9\\-]{1,11}\\s+\\d+(?:[.,]\\d+)?(?:\\s+([A-Za-z\u00b5]+))?$", "valid lab code regex");
   auto subject = false_positive_subject(text, candidate, config, "medical");
   if (!subject) return false;
-  std::string_view core = detail::trim_white_space(subject->span);
+  std::string_view core = text::trim_white_space(subject->span);
   Subject core_subject(core);
   auto m = lab_code.find_at(core_subject, 0);
   if (!m || !*m) return false;

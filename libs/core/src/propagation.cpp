@@ -2,7 +2,7 @@
 #include <quorvel/core/postprocess.hpp>
 
 #include "name_kinds.hpp"
-#include "white_space.hpp"
+#include <quorvel/text/split.hpp>
 
 #include <quorvel/base/uuid.hpp>
 #include <quorvel/text/regex.hpp>
@@ -132,7 +132,7 @@ std::vector<PropagationForm> collect_forms(std::string_view text, const std::vec
     const std::size_t s = span.start_byte >= n ? n : text::floor_char_boundary(text, span.start_byte);
     const std::size_t e = span.end_byte >= n ? n : text::ceil_char_boundary(text, span.end_byte);
     if (s >= e) continue;
-    const std::string_view name = detail::trim_white_space(text.substr(s, e - s));
+    const std::string_view name = text::trim_white_space(text.substr(s, e - s));
     if (text::char_count(name) < 4 || allowlist::is_medical_eponym(name)) continue;
 
     std::vector<std::string> candidates{std::string(name)};
@@ -322,8 +322,8 @@ std::vector<std::string> derive_name_variants(std::string_view name) {
       break;
     }
   }
-  rest = detail::trim_white_space(rest);
-  const auto tokens = detail::split_white_space(rest);
+  rest = text::trim_white_space(rest);
+  const auto tokens = text::split_white_space(rest);
   std::vector<std::string> out;
   if (tokens.size() < 2) return out;
 

@@ -1,7 +1,7 @@
 #include <quorvel/core/render.hpp>
 #include <quorvel/core/tagger.hpp>
 
-#include "white_space.hpp"
+#include <quorvel/text/split.hpp>
 
 #include <quorvel/base/uuid.hpp>
 #include <quorvel/text/unicode.hpp>
@@ -20,7 +20,7 @@ std::string_view mention_of(std::string_view text, const RawCandidate& c) {
 }
 
 void add_long_words(std::string_view s, std::unordered_set<std::string>& out) {
-  for (std::string_view w : detail::split_white_space(s))
+  for (std::string_view w : text::split_white_space(s))
     if (w.size() >= 3) out.emplace(w);
 }
 

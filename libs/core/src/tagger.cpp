@@ -1,6 +1,6 @@
 #include <quorvel/core/tagger.hpp>
 
-#include "white_space.hpp"
+#include <quorvel/text/split.hpp>
 
 #include <quorvel/text/unicode.hpp>
 #include <quorvel/text/utf8.hpp>
@@ -58,7 +58,7 @@ std::string prefix_of(EntityKind kind, const packs::MergedPackConfig* config) {
 }
 
 std::vector<std::string_view> long_words(std::string_view s) {
-  auto words = detail::split_white_space(s);
+  auto words = text::split_white_space(s);
   std::erase_if(words, [](std::string_view w) { return w.size() < 3; });
   return words;
 }
@@ -69,7 +69,7 @@ std::string normalize_key(std::string_view input) {
   const std::string folded = text::fold_ascii(input);
   std::string out;
   out.reserve(folded.size());
-  for (std::string_view w : detail::split_white_space(folded)) {
+  for (std::string_view w : text::split_white_space(folded)) {
     if (!out.empty()) out += ' ';
     out += w;
   }
@@ -92,7 +92,7 @@ std::string strip_honorific(std::string_view input) {
 
 std::string surname_token(std::string_view input) {
   const std::string s = strip_honorific(input);
-  auto words = detail::split_white_space(s);
+  auto words = text::split_white_space(s);
   return words.empty() ? std::string() : std::string(words.back());
 }
 
@@ -183,7 +183,7 @@ std::string TagAllocator::person_tag(std::string_view mention, const RawCandidat
     if (all_patient) return "[PATIENT]";
   }
 
-  const auto split = detail::split_white_space(stripped);
+  const auto split = text::split_white_space(stripped);
   const std::string key = split.empty() ? std::string() : std::string(split.back());
   if (auto it = doctors_.find(key); it != doctors_.end()) return it->second;
 

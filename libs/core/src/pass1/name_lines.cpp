@@ -1,7 +1,7 @@
 #include "pass1/name_lines.hpp"
 
 #include "pass1/regex_scan.hpp"
-#include "white_space.hpp"
+#include <quorvel/text/split.hpp>
 
 #include <quorvel/text/unicode.hpp>
 #include <quorvel/text/utf8.hpp>
@@ -74,7 +74,7 @@ std::expected<bool, Pass1Error> is_name_line(std::string_view above) {
   if (!street) return std::unexpected(street.error());
   if (*street) return false;
   if (contains(kHeadings, text::to_upper(text::fold_ascii(above)))) return false;
-  const auto words = detail::split_white_space(above);
+  const auto words = text::split_white_space(above);
   if (words.size() < 2 || words.size() > 5) return false;
   return std::all_of(words.begin(), words.end(), is_name_word);
 }
@@ -110,7 +110,7 @@ std::vector<std::vector<PageLine>> page_lines(std::string_view text) {
       std::size_t nl = text.substr(0, page_end).find('\n', line_start);
       if (nl == std::string_view::npos) nl = page_end;
       const std::string_view raw = text.substr(line_start, nl - line_start);
-      const std::string_view kept = detail::trim_white_space(raw);
+      const std::string_view kept = text::trim_white_space(raw);
       if (!kept.empty()) lines.push_back({kept, line_start + static_cast<std::size_t>(kept.data() - raw.data())});
       line_start = nl + 1;
     }
