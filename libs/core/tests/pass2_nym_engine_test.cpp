@@ -174,6 +174,13 @@ TEST(NymOnnxEngine, LoadFailuresCarryTheirTexts) {
        "model directory or required artifact not found: {dir}/config.json"},
       {"no model file", [](const ModelFolder& f) { f.remove("model.onnx"); },
        "model directory or required artifact not found: no .onnx model file found under {dir}"},
+      // Something named config.json that cannot be read: the system's reason, not a JSON error.
+      {"config.json a folder",
+       [](const ModelFolder& f) {
+         f.remove("config.json");
+         std::filesystem::create_directories(f.path() / "config.json");
+       },
+       "failed to parse model config: Is a directory"},
       {"config not JSON", [](const ModelFolder& f) { f.write("config.json", "{\"id2label\": "); },
        "failed to parse model config: ", true},
       {"no id2label", [](const ModelFolder& f) { f.write("config.json", R"({"label2id": {}})"); },

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -39,15 +41,30 @@ std::optional<std::uint64_t> read_label_id(std::string_view key) {
   return value;
 }
 
+// The whole file, or the system's reason why it cannot be read (a folder of
+// that name opens but does not read). Streams would throw from inside the
+// read instead.
+Result<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
+  struct Closer {
+    void operator()(std::FILE* f) const noexcept { std::fclose(f); }
+  };
+  errno = 0;
+  std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
+  if (!file) return std::unexpected(std::generic_category().message(errno));
+  std::string text;
+  char buffer[8192];
+  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get())) text.append(buffer, got);
+  if (std::ferror(file.get())) return std::unexpected(std::generic_category().message(errno));
+  return text;
+}
+
 Result<std::vector<std::string>, Pass2Error> read_label_table(const std::filesystem::path& config_path) {
-  std::ifstream file(config_path, std::ios::binary);
-  if (!file) return std::unexpected(Pass2Error::config_parse("cannot read " + config_path.string()));
-  std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) return std::unexpected(Pass2Error::config_parse("cannot read " + config_path.string()));
+  auto text = read_whole_file(config_path);
+  if (!text) return std::unexpected(Pass2Error::config_parse(std::move(text.error())));
 
   Json doc;
   try {
-    doc = Json::parse(text);
+    doc = Json::parse(*text);
   } catch (const Json::exception& e) {
     return std::unexpected(Pass2Error::config_parse(e.what()));
   }
