@@ -112,6 +112,28 @@ TEST(ShadowPass, FindingsComeBackOverEveryOccurrenceOfTheLine) {
   EXPECT_EQ((*found)[0].source, SpanSource::Pass2);
 }
 
+TEST(ShadowPass, FindingsOnManyLinesComeBackToTheirOwnLine) {
+  // Sixty distinct lines: a finding on the first, one in the middle (whose
+  // line is repeated further down), the last, and one across a line break.
+  std::string text;
+  for (int i = 0; i < 60; ++i) {
+    text += "LIGNE ";
+    text += static_cast<char>('A' + i / 26);
+    text += static_cast<char>('A' + i % 26);
+    text += '\n';
+  }
+  text += "suite en minuscules\nLIGNE BD\n";
+  WordEngine engine({"Ligne Aa", "Ligne Bd", "Ligne Ch", "Bd\nLigne Be"});
+  auto found = detect_with_allcaps_shadow(engine, text, kToday, nullptr);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(surfaces(text, *found), (std::vector<std::string>{"LIGNE AA", "LIGNE BD", "LIGNE BD", "LIGNE CH"}));
+  ASSERT_EQ(found->size(), 4u);
+  EXPECT_EQ((*found)[0].start, 0u);
+  EXPECT_EQ((*found)[1].start, text.find("LIGNE BD"));
+  EXPECT_EQ((*found)[2].start, text.rfind("LIGNE BD"));
+  EXPECT_EQ((*found)[3].start, text.find("LIGNE CH"));
+}
+
 TEST(ShadowPass, ExpandedCharactersMapBackToTheCharacterThatMadeThem) {
   // ß at a word start becomes "SS": both bytes point back at the one ß.
   WordEngine engine({"SS", "SSstraat"});

@@ -5,6 +5,7 @@
 #include <quorvel/text/utf8.hpp>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -149,14 +150,14 @@ NeuralCandidates detect_with_allcaps_shadow(const NeuralPiiEngine& engine, std::
 
   std::vector<RawCandidate> out;
   for (const RawCandidate& c : *found) {
-    const LineMapping* mapping = nullptr;
-    for (const LineMapping& m : mappings) {
-      if (m.shadow_start <= c.start && m.shadow_end >= c.end) {
-        mapping = &m;
-        break;
-      }
-    }
-    if (!mapping) continue;
+    // The copies lie in the shadow text in list order, one line each, so only
+    // the last one starting at or before the finding can hold it (a search,
+    // not a walk over every line per finding).
+    const auto after = std::upper_bound(mappings.begin(), mappings.end(), c.start,
+                                        [](std::uint64_t at, const LineMapping& m) { return at < m.shadow_start; });
+    if (after == mappings.begin()) continue;
+    const LineMapping* mapping = &*std::prev(after);
+    if (mapping->shadow_end < c.end) continue;
     const std::uint64_t rs = c.start - mapping->shadow_start;
     const std::uint64_t re = c.end - mapping->shadow_start;
     if (!(rs < re) || rs >= mapping->start_map.size() || re > mapping->end_map.size() ||
