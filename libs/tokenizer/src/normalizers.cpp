@@ -10,6 +10,9 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace quorvel::tokenizer::detail {
 
 namespace {
@@ -28,48 +31,90 @@ class SequenceNormalizer final : public Normalizer {
   std::vector<std::unique_ptr<Normalizer>> parts_;
 };
 
-// Normalises independent segments (cut where the form has a boundary) and
-// records each segment's change as replacements, then insertions or a
-// removal charged to the segment's last char.
+// Normalises the text one char at a time so that every output char keeps
+// the change it owes to its source: each source char is decomposed (its
+// first char replaces it, the others are inserted), marks are put in
+// canonical order carrying their changes, and, for the composed forms, a
+// mark composed into its starter hands its share of the source over to the
+// starter. A removal thus lands on the starter it was composed into, not on
+// the end of a long run of marks.
 class UnicodeFormNormalizer final : public Normalizer {
  public:
-  explicit UnicodeFormNormalizer(const icu::Normalizer2* form) : form_(form) {}
+  UnicodeFormNormalizer(const icu::Normalizer2* form, bool composes) : form_(form), composes_(composes) {}
   Status normalize(NormalizedString& s) const override {
     UErrorCode st = U_ZERO_ERROR;
     icu::UnicodeString whole = icu::UnicodeString::fromUTF8(s.get());
     if (form_->isNormalized(whole, st) && U_SUCCESS(st)) return {};
-    auto cs = chars_of(s.get());
     std::vector<CharChange> dest;
-    dest.reserve(cs.size());
-    for (std::size_t i = 0; i < cs.size();) {
-      std::size_t j = i + 1;
-      while (j < cs.size() && !form_->hasBoundaryBefore(static_cast<UChar32>(cs[j]))) ++j;
-      icu::UnicodeString seg;
-      for (std::size_t k = i; k < j; ++k) seg.append(static_cast<UChar32>(cs[k]));
-      st = U_ZERO_ERROR;
-      icu::UnicodeString norm = form_->normalize(seg, st);
-      if (U_FAILURE(st)) return fail("unicode normalization failed");
-      std::vector<char32_t> out;
-      for (int32_t k = 0; k < norm.length();) {
-        UChar32 c = norm.char32At(k);
-        out.push_back(static_cast<char32_t>(c));
-        k += U16_LENGTH(c);
+    dest.reserve(s.get().size());
+    icu::UnicodeString decomposition;
+    for (char32_t c : chars_of(s.get())) {
+      if (!form_->getDecomposition(static_cast<UChar32>(c), decomposition)) {
+        dest.push_back({c, 0});
+        continue;
       }
-      std::size_t m = j - i;
-      for (std::size_t k = 0; k < out.size(); ++k) {
-        long change = 0;
-        if (k >= m) change = 1;
-        else if (k + 1 == out.size() && out.size() < m) change = -static_cast<long>(m - out.size());
-        dest.push_back({out[k], change});
+      bool first = true;
+      for (int32_t k = 0; k < decomposition.length();) {
+        UChar32 d = decomposition.char32At(k);
+        dest.push_back({static_cast<char32_t>(d), first ? 0L : 1L});
+        first = false;
+        k += U16_LENGTH(d);
       }
-      i = j;
     }
+    reorder_marks(dest);
+    if (composes_) compose(dest);
     s.transform(dest, 0);
     return {};
   }
 
  private:
+  std::uint8_t ccc(char32_t c) const { return form_->getCombiningClass(static_cast<UChar32>(c)); }
+
+  // Stable sort of every run of non-starters by combining class.
+  void reorder_marks(std::vector<CharChange>& v) const {
+    for (std::size_t i = 0; i < v.size();) {
+      if (ccc(v[i].c) == 0) {
+        ++i;
+        continue;
+      }
+      std::size_t j = i;
+      while (j < v.size() && ccc(v[j].c) != 0) ++j;
+      std::stable_sort(v.begin() + static_cast<std::ptrdiff_t>(i), v.begin() + static_cast<std::ptrdiff_t>(j),
+                       [&](const CharChange& a, const CharChange& b) { return ccc(a.c) < ccc(b.c); });
+      i = j;
+    }
+  }
+
+  // Canonical composition. A char with change k stands for 1 - k source
+  // chars; composed into its starter, its share moves to the starter.
+  void compose(std::vector<CharChange>& v) const {
+    std::vector<CharChange> out;
+    out.reserve(v.size());
+    std::optional<std::size_t> starter;
+    int last_class = 0;
+    for (const auto& cc : v) {
+      const int cls = ccc(cc.c);
+      if (starter) {
+        const bool adjacent = *starter + 1 == out.size();
+        const bool blocked = !adjacent && (last_class == 0 || last_class >= cls);
+        if (!blocked) {
+          UChar32 composite = form_->composePair(static_cast<UChar32>(out[*starter].c), static_cast<UChar32>(cc.c));
+          if (composite >= 0) {
+            out[*starter].c = static_cast<char32_t>(composite);
+            out[*starter].change += cc.change - 1;
+            continue;
+          }
+        }
+      }
+      if (cls == 0) starter = out.size();
+      out.push_back(cc);
+      last_class = cls;
+    }
+    v = std::move(out);
+  }
+
   const icu::Normalizer2* form_;
+  bool composes_;
 };
 
 class LowercaseNormalizer final : public Normalizer {
@@ -178,7 +223,7 @@ class BertNormalizer final : public Normalizer {
     }
     if (strip_accents_) {
       UErrorCode st = U_ZERO_ERROR;
-      UnicodeFormNormalizer nfd(icu::Normalizer2::getNFDInstance(st));
+      UnicodeFormNormalizer nfd(icu::Normalizer2::getNFDInstance(st), false);
       if (U_FAILURE(st)) return fail("unicode normalization data missing");
       if (auto r = nfd.normalize(s); !r) return r;
       strip_marks(s);
@@ -240,7 +285,7 @@ Res<std::unique_ptr<Normalizer>> make_normalizer(const Json& j) {
   if (type == "NFC" || type == "NFD" || type == "NFKC" || type == "NFKD") {
     auto form = icu_form(type);
     if (!form) return std::unexpected(form.error());
-    return std::make_unique<UnicodeFormNormalizer>(*form);
+    return std::make_unique<UnicodeFormNormalizer>(*form, type == "NFC" || type == "NFKC");
   }
   if (type == "Lowercase") return std::make_unique<LowercaseNormalizer>();
   if (type == "Strip") {

@@ -118,7 +118,9 @@ class UnigramModel final : public Model {
         }
       }
       if (!unk_id) return fail("Unigram model has no unk_id for an unknown piece");
-      tokens.push_back({*unk_id, pieces[*unk_id], {b, e}});
+      // The unknown token keeps the text it stands for: offset trimming
+      // looks at that text's spaces.
+      tokens.push_back({*unk_id, std::string(piece), {b, e}});
     }
     return tokens;
   }

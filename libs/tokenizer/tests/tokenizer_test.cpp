@@ -150,6 +150,33 @@ TEST(Offsets, FollowNormalizationBackToOriginalBytes) {
   EXPECT_EQ(e.offsets, (Offsets{{0, 3}, {4, 5}, {8, 10}, {11, 12}}));
 }
 
+TEST(Offsets, ComposedMarksLeaveTheMarksAfterThemTheirOwnBytes) {
+  // Each text is one word of the vocabulary once NFKC has run. A char
+  // composed from several reports the bytes of its first source char; the
+  // chars after it keep their own, so the token ends where the text does.
+  const std::string wl =
+      R"({"type":"WordLevel","unk_token":"?","vocab":{"?":0,"\u00e8\u0301\u0302\u0303\u0304":1,"\ud55c":2,)"
+      R"("fi":3,"\u1e09":4,"\u1ea1\u0301":5}})";
+  auto t = load({.model = wl, .normalizer = R"({"type":"NFKC"})", .pre_tokenizer = R"({"type":"WhitespaceSplit"})"});
+  struct Case {
+    std::string text;
+    std::uint32_t id;
+    std::size_t end;
+  } cases[] = {
+      // e + grave composes; the four marks after it keep their own bytes.
+      {"e\u0300\u0301\u0302\u0303\u0304", 1, 11},
+      {"\u1112\u1161\u11AB", 2, 3},  // conjoining jamo L V T -> one syllable
+      {"\uFB01", 3, 3},                // the fi ligature expands to two chars
+      {"c\u0327\u0301", 4, 1},        // cedilla then acute, both composed
+      {"a\u0301\u0323", 5, 5},        // dot below moves first and composes
+  };
+  for (const auto& c : cases) {
+    auto e = encode(t, c.text);
+    EXPECT_EQ(e.ids, (Ids{c.id})) << c.text;
+    EXPECT_EQ(e.offsets, (Offsets{{0, c.end}})) << c.text;
+  }
+}
+
 TEST(Precompiled, MapsWholeClustersThenSingleChars) {
   // A one-key char map: "A" -> "a" (darts-clone double array by hand).
   std::string bytes;
@@ -255,6 +282,17 @@ TEST(PostProcessing, SpecialTokensTruncationAndPadding) {
   EXPECT_EQ(encode(second, "ab", true).ids, (Ids{7, 5, 8}));
   EXPECT_FALSE(second.encode("ab ab", true).has_value());
   EXPECT_TRUE(second.encode_untruncated("ab ab", true).has_value());
+}
+
+TEST(PostProcessing, RobertaTrimsAnUnknownSpaceCharToAnEmptyRange) {
+  // U+0085 is white space but not in the vocabulary: its <unk> token still
+  // stands for that char, so offset trimming empties its range.
+  auto t = load({.model = kUnigram, .pre_tokenizer = kMetaspace,
+                 .post_processor = R"({"type":"RobertaProcessing","sep":["</s>",8],"cls":["<s>",7],)"
+                                   R"("trim_offsets":true,"add_prefix_space":true})"});
+  auto e = encode(t, "a\u0085b", true);
+  EXPECT_EQ(e.ids, (Ids{7, 1, 2, 0, 3, 8}));
+  EXPECT_EQ(e.offsets, (Offsets{{0, 0}, {0, 1}, {0, 1}, {3, 3}, {3, 4}, {0, 0}}));
 }
 
 TEST(Encode, RejectsInvalidUtf8) {

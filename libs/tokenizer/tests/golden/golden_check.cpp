@@ -4,6 +4,7 @@
 #include <quorvel/base/json.hpp>
 #include <quorvel/tokenizer/tokenizer.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,25 @@ std::string read_file(const std::filesystem::path& p) {
 }
 
 std::string show(const quorvel::Json& j) { return j.dump(); }
+
+// A long text or token list is shown around its first difference only.
+std::string show_text(const quorvel::Json& text) {
+  std::string s = text.dump();
+  return s.size() <= 160 ? s : s.substr(0, 160) + "... (" + std::to_string(s.size()) + " bytes)";
+}
+
+std::size_t first_difference(const quorvel::Json& a, const quorvel::Json& b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return i;
+}
+
+std::string window(const quorvel::Json& list, std::size_t from) {
+  quorvel::Json part = quorvel::Json::array();
+  for (std::size_t i = from; i < list.size() && i < from + 12; ++i) part.push_back(list[i]);
+  return (from > 0 ? "[" + std::to_string(from) + "...] " : "") + part.dump() + " of " +
+         std::to_string(list.size());
+}
 
 }  // namespace
 
@@ -44,7 +64,7 @@ int main(int argc, char** argv) {
       const bool add_special = c["add_special"].get<bool>();
       auto enc = tok->encode(text, add_special);
       if (!enc) {
-        std::printf("FAIL %s %s special=%d: %s\n", name.c_str(), show(c["text"]).c_str(), add_special,
+        std::printf("FAIL %s %s special=%d: %s\n", name.c_str(), show_text(c["text"]).c_str(), add_special,
                     enc.error().message.c_str());
         ++failed;
         continue;
@@ -57,9 +77,11 @@ int main(int argc, char** argv) {
         continue;
       }
       ++failed;
+      const std::size_t from = std::min(first_difference(ids, c["ids"]), first_difference(offsets, c["offsets"]));
+      const std::size_t at = from < 3 ? 0 : from - 3;
       std::printf("FAIL %s %s special=%d\n  ids      ours %s\n           ref  %s\n  offsets  ours %s\n           ref  %s\n",
-                  name.c_str(), show(c["text"]).c_str(), add_special, show(ids).c_str(), show(c["ids"]).c_str(),
-                  show(offsets).c_str(), show(c["offsets"]).c_str());
+                  name.c_str(), show_text(c["text"]).c_str(), add_special, window(ids, at).c_str(),
+                  window(c["ids"], at).c_str(), window(offsets, at).c_str(), window(c["offsets"], at).c_str());
       if (mask != c["attention_mask"])
         std::printf("  mask     ours %s\n           ref  %s\n", show(mask).c_str(), show(c["attention_mask"]).c_str());
     }
