@@ -72,6 +72,18 @@ struct Reader {
 
 };
 
+// The strict reader reports syntax errors as values, but a number too large
+// for a double still arrives as an exception; it must not leave the provider.
+std::expected<Json, OcrError> parse_output(std::string_view output) {
+  try {
+    auto parsed = parse_json_strict(output);
+    if (!parsed) return std::unexpected(OcrError::invalid_output(parsed.error()));
+    return std::move(*parsed);
+  } catch (const Json::exception&) {
+    return std::unexpected(OcrError::invalid_output("a number in the JSON is out of range"));
+  }
+}
+
 #define OCR_TRY(var, expr)                           \
   auto var##_r = (expr);                                 \
   if (!var##_r) return std::unexpected(var##_r.error()); \
@@ -142,8 +154,8 @@ std::string ascii_lower(std::string_view s) {
 }  // namespace
 
 std::expected<OcrDocument, OcrError> read_document_output(std::string_view output) {
-  auto parsed = parse_json_strict(output);
-  if (!parsed) return std::unexpected(OcrError::invalid_output(parsed.error()));
+  auto parsed = parse_output(output);
+  if (!parsed) return std::unexpected(parsed.error());
   const Json& j = *parsed;
   const Reader r{};
   if (!j.is_object()) return std::unexpected(r.fail("the output is not a JSON object"));
@@ -164,8 +176,8 @@ std::expected<OcrDocument, OcrError> read_document_output(std::string_view outpu
 }
 
 std::expected<std::vector<std::string>, OcrError> read_language_output(std::string_view output) {
-  auto parsed = parse_json_strict(output);
-  if (!parsed) return std::unexpected(OcrError::invalid_output(parsed.error()));
+  auto parsed = parse_output(output);
+  if (!parsed) return std::unexpected(parsed.error());
   if (!parsed->is_array()) return std::unexpected(OcrError::invalid_output("the language list is not a JSON array"));
   std::vector<std::string> identifiers;
   for (const auto& v : *parsed) {

@@ -269,6 +269,8 @@ TEST(SidecarProvider, OutputThatIsNotTheExpectedJsonIsInvalid) {
       {"word missing height", doc(page + R"(,"words":[{"text":"w","x":0,"y":0,"width":1}]})")},
       {"confidence as a string", doc(page + R"(,"words":[{"text":"w","x":0,"y":0,"width":1,"height":1,"confidence":"h"}]})")},
       {"duplicate member in a word", doc(page + R"(,"words":[{"text":"w","text":"v","x":0,"y":0,"width":1,"height":1}]})")},
+      {"number beyond any double", doc(R"({"page":1,"text":"t","mode":"m","widthPt":1e400,"heightPt":1})")},
+      {"negative number beyond any double", doc(page + R"(,"words":[{"text":"w","x":-1e999,"y":0,"width":1,"height":1}]})")},
   };
   for (const auto& [name, json] : cases) {
     const FakeSidecar fake(printing(json));
@@ -310,6 +312,7 @@ TEST(SidecarProvider, LanguageErrorsAreReturnedNotTurnedIntoAList) {
       {"printf '{}'", OcrError::Kind::InvalidOutput},
       {"printf '[\"en-US\",1]'", OcrError::Kind::InvalidOutput},
       {"printf ''", OcrError::Kind::InvalidOutput},
+      {"printf '[\"en-US\",1e400]'", OcrError::Kind::InvalidOutput},
       {"echo broken >&2; exit 1", OcrError::Kind::Execution},
   };
   for (const auto& [script, kind] : cases) {
