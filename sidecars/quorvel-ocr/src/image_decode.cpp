@@ -25,6 +25,10 @@ std::optional<Bitmap> decode_png(std::span<const std::uint8_t> data) {
     ~Free() { png_image_free(p); }
   } free_image{&image};
   if (!acceptable_size(image.width, image.height)) return std::nullopt;
+  // libpng reads 16-bit samples without gamma information as linear light;
+  // writers mean them as sRGB like 8-bit ones, and read as linear, dark text
+  // turns pale. A gAMA or sRGB chunk still decides where there is one.
+  image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   const bool grey = (image.format & PNG_FORMAT_FLAG_COLOR) == 0;
   image.format = grey ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB;  // alpha composed onto white
   Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height), grey ? 1 : 3);

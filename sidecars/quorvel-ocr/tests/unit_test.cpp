@@ -1,11 +1,13 @@
-// The sidecar's pure rules: command line, reading order, character counting
-// and rendering sizes.
+// The sidecar's pure rules: command line, reading order, character counting,
+// rendering sizes and image pixel formats.
 #include "command_line.hpp"
+#include "image_decode.hpp"
 #include "line_order.hpp"
 #include "native_text.hpp"
 #include "rasterize.hpp"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cmath>
 #include <limits>
@@ -130,6 +132,76 @@ TEST(RenderedSize, ScalesPointsToPixelsAt200Dpi) {
   for (const auto& [w, h] : std::vector<std::pair<double, double>>{
            {1e300, 792}, {612, std::numeric_limits<double>::infinity()}, {std::nan(""), 1}, {14400, 14400}, {3000, 3000}}) {
     EXPECT_FALSE(rendered_size(w, h, 200)) << w << " x " << h;
+  }
+}
+
+
+// A PNG of one row in any colour type and bit depth, written with libpng's
+// full interface (the simplified one always adds gamma information).
+struct PngSpec {
+  int width;
+  int bit_depth;
+  int colour_type;
+  std::vector<std::uint8_t> row;
+  double gamma = 0;  // 0: no gAMA chunk
+  std::vector<png_color> palette = {};
+  std::vector<png_byte> transparency = {};
+};
+
+std::string write_png(const PngSpec& spec) {
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
+      },
+      [](png_structp) {});
+  png_set_IHDR(png, info, spec.width, 1, spec.bit_depth, spec.colour_type, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (spec.gamma > 0) png_set_gAMA(png, info, spec.gamma);
+  if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  if (!spec.transparency.empty()) {
+    png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
+  }
+  png_write_info(png, info);
+  std::vector<std::uint8_t> row = spec.row;
+  png_write_row(png, row.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+TEST(DecodeImage, PngPixelFormatsKeepTheirToneOnWhite) {
+  struct Case {
+    const char* name;
+    PngSpec png;
+    std::vector<std::uint8_t> pixels;  // the decoded first two pixels
+  };
+  const std::vector<Case> cases{
+      {"grey, 8 bits", {2, 8, PNG_COLOR_TYPE_GRAY, {0x80, 0x40}}, {0x80, 0x40}},
+      // 16-bit samples without gamma information are sRGB like 8-bit ones:
+      // read as linear light, dark grey text would come out pale.
+      {"grey, 16 bits", {2, 16, PNG_COLOR_TYPE_GRAY, {0x80, 0x80, 0x40, 0x40}}, {0x80, 0x40}},
+      {"colour, 16 bits", {2, 16, PNG_COLOR_TYPE_RGB, {0x80, 0x80, 0x40, 0x40, 0, 0, 0x40, 0x40, 0, 0, 0xFF, 0xFF}},
+       {0x80, 0x40, 0x00, 0x40, 0x00, 0xFF}},
+      {"grey, 16 bits, declared gamma", {2, 16, PNG_COLOR_TYPE_GRAY, {0x80, 0x80, 0x40, 0x40}, 1 / 2.2}, {0x80, 0x40}},
+      {"grey with alpha: transparent is white", {2, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {0x00, 0x00, 0x00, 0xFF}}, {0xFF, 0x00}},
+      {"grey with alpha, 16 bits", {2, 16, PNG_COLOR_TYPE_GRAY_ALPHA, {0x40, 0x40, 0xFF, 0xFF, 0, 0, 0, 0}}, {0x40, 0xFF}},
+      {"palette with a transparent entry",
+       {2, 8, PNG_COLOR_TYPE_PALETTE, {0, 1}, 0, {{10, 20, 30}, {200, 100, 50}}, {0, 255}},
+       {0xFF, 0xFF, 0xFF, 200, 100, 50}},
+      {"one bit a pixel", {8, 1, PNG_COLOR_TYPE_GRAY, {0x55}}, {0x00, 0xFF}},
+  };
+  for (const auto& c : cases) {
+    const std::string png = write_png(c.png);
+    const auto image = decode_image({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()});
+    ASSERT_TRUE(image) << c.name;
+    const std::vector<std::uint8_t> got(image->data(), image->data() + c.pixels.size());
+    for (std::size_t i = 0; i < c.pixels.size(); ++i) {
+      EXPECT_NEAR(got[i], c.pixels[i], 1) << c.name << " byte " << i;
+    }
   }
 }
 
