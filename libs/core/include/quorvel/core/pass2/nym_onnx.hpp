@@ -2,7 +2,7 @@
 // such as "B-SURNAME") run through ONNX Runtime.
 //
 //   auto engine = NymOnnxEngine::from_dir(model_dir, Pass2Config::default_config());
-//   if (!engine) report((*engine).error().message());
+//   if (!engine) report(engine.error().message());
 //   auto found = (*engine)->detect_with_pack(text, today, &pack);
 //
 // The model folder holds "tokenizer.json", "config.json" (its "id2label"
