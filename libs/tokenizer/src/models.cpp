@@ -3,19 +3,40 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace quorvel::tokenizer::detail {
 
 PrefixTrie::PrefixTrie(std::vector<std::pair<std::string_view, std::uint32_t>> entries) {
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Sorted by a copy of each key's first 8 bytes (big-endian, zero-padded,
+  // so it orders as the key does) before the full key: most comparisons of
+  // a 250,000-piece vocabulary then never touch the scattered key strings.
+  struct Sortable {
+    std::uint64_t head;
+    std::pair<std::string_view, std::uint32_t> entry;
+  };
+  std::vector<Sortable> sorted;
+  sorted.reserve(entries.size());
+  for (const auto& e : entries) {
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+      head = head << 8 | (i < e.first.size() ? static_cast<unsigned char>(e.first[i]) : 0u);
+    sorted.push_back({head, e});
+  }
+  entries.clear();
+  entries.shrink_to_fit();
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Sortable& a, const Sortable& b) {
+    return a.head != b.head ? a.head < b.head : a.entry.first < b.entry.first;
+  });
   // Keep the last of equal keys.
   std::vector<std::pair<std::string_view, std::uint32_t>> keys;
-  keys.reserve(entries.size());
-  for (auto& e : entries) {
+  keys.reserve(sorted.size());
+  for (const auto& [head, e] : sorted) {
     if (!keys.empty() && keys.back().first == e.first) keys.back().second = e.second;
     else keys.push_back(e);
   }
+  sorted.clear();
+  sorted.shrink_to_fit();
   nodes_.reserve(keys.size() * 2 + 1);
   labels_.reserve(keys.size() * 2 + 1);
   struct Task {
