@@ -37,6 +37,25 @@ std::optional<Bitmap> decode_png(std::span<const std::uint8_t> data) {
   return bitmap;
 }
 
+// TurboJPEG turns no CMYK into RGB. Its CMYK samples are stored inverted, as
+// Adobe's are (255 is no ink), so each channel times the key gives the RGB
+// value, the plain conversion without a colour profile.
+std::optional<Bitmap> decode_cmyk_jpeg(tjhandle handle, std::span<const std::uint8_t> data, int width, int height) {
+  Bitmap cmyk(width, height, 4);
+  if (tjDecompress2(handle, const_cast<unsigned char*>(data.data()), static_cast<unsigned long>(data.size()),
+                    cmyk.data(), width, cmyk.stride(), height, TJPF_CMYK, TJFLAG_STOPONWARNING) != 0) {
+    return std::nullopt;
+  }
+  Bitmap rgb(width, height, 3);
+  const std::uint8_t* in = cmyk.data();
+  std::uint8_t* out = rgb.data();
+  for (std::size_t i = 0, n = static_cast<std::size_t>(width) * height; i < n; ++i) {
+    const unsigned k = in[4 * i + 3];
+    for (int c = 0; c < 3; ++c) out[3 * i + c] = static_cast<std::uint8_t>((in[4 * i + c] * k + 127) / 255);
+  }
+  return rgb;
+}
+
 std::optional<Bitmap> decode_jpeg(std::span<const std::uint8_t> data) {
   std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitDecompress(), tjDestroy);
   if (!handle) return std::nullopt;
@@ -47,6 +66,7 @@ std::optional<Bitmap> decode_jpeg(std::span<const std::uint8_t> data) {
     return std::nullopt;
   }
   if (width <= 0 || height <= 0 || !acceptable_size(width, height)) return std::nullopt;
+  if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) return decode_cmyk_jpeg(handle.get(), data, width, height);
   const bool grey = colorspace == TJCS_GRAY;
   Bitmap bitmap(width, height, grey ? 1 : 3);
   // A warning (a truncated or damaged stream) leaves part of the image

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <turbojpeg.h>
 
 #include <cmath>
 #include <limits>
@@ -202,6 +203,39 @@ TEST(DecodeImage, PngPixelFormatsKeepTheirToneOnWhite) {
     for (std::size_t i = 0; i < c.pixels.size(); ++i) {
       EXPECT_NEAR(got[i], c.pixels[i], 1) << c.name << " byte " << i;
     }
+  }
+}
+
+
+// A CMYK JPEG as print workflows write it: samples stored inverted (255 is
+// no ink), white paper with a black bar across the middle rows.
+std::string cmyk_jpeg_with_black_bar(int width, int height) {
+  std::vector<std::uint8_t> cmyk(static_cast<std::size_t>(width) * height * 4, 255);
+  for (int y = height / 3; y < 2 * height / 3; ++y) {
+    for (int x = 0; x < width; ++x) cmyk[(static_cast<std::size_t>(y) * width + x) * 4 + 3] = 0;
+  }
+  tjhandle tj = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  const int rc = tjCompress2(tj, cmyk.data(), width, 0, height, TJPF_CMYK, &out, &size, TJSAMP_444, 95, 0);
+  std::string bytes = rc == 0 ? std::string(reinterpret_cast<const char*>(out), size) : std::string();
+  tjFree(out);
+  tjDestroy(tj);
+  return bytes;
+}
+
+TEST(DecodeImage, CmykJpegBecomesRgb) {
+  const std::string jpeg = cmyk_jpeg_with_black_bar(48, 48);
+  ASSERT_FALSE(jpeg.empty());
+  const auto image = decode_image({reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size()});
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->channels(), 3);
+  EXPECT_EQ(image->width(), 48);
+  EXPECT_EQ(image->height(), 48);
+  const auto pixel = [&](int x, int y) { return image->data() + (static_cast<std::size_t>(y) * 48 + x) * 3; };
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_GE(pixel(10, 4)[c], 250) << "paper, channel " << c;
+    EXPECT_LE(pixel(10, 24)[c], 5) << "bar, channel " << c;
   }
 }
 
