@@ -160,6 +160,9 @@ std::optional<Bitmap> decode_other(std::span<const std::uint8_t> data) {
   if (!pix) return std::nullopt;
   std::unique_ptr<PIX, decltype(destroy)> rgb(pixConvertTo32(pix.get()), destroy);
   if (!rgb || pixGetWidth(rgb.get()) != width || pixGetHeight(rgb.get()) != height) return std::nullopt;
+  // Alpha (unassociated, in the low byte) is composed onto white like the
+  // other formats: transparent pixels often hold black.
+  const bool has_alpha = pixGetSpp(rgb.get()) == 4;
   Bitmap bitmap(width, height, 3);
   const l_uint32* words = pixGetData(rgb.get());
   const l_int32 wpl = pixGetWpl(rgb.get());
@@ -167,9 +170,13 @@ std::optional<Bitmap> decode_other(std::span<const std::uint8_t> data) {
     const l_uint32* row = words + static_cast<std::size_t>(y) * wpl;
     std::uint8_t* out = bitmap.data() + static_cast<std::size_t>(y) * bitmap.stride();
     for (l_int32 x = 0; x < width; ++x) {
-      out[3 * x] = static_cast<std::uint8_t>(row[x] >> 24);  // Leptonica keeps red in the high byte
-      out[3 * x + 1] = static_cast<std::uint8_t>(row[x] >> 16);
-      out[3 * x + 2] = static_cast<std::uint8_t>(row[x] >> 8);
+      const std::uint32_t a = has_alpha ? (row[x] & 0xFF) : 255;
+      const auto over_white = [a](std::uint32_t c) {
+        return static_cast<std::uint8_t>((c * a + 255 * (255 - a) + 127) / 255);
+      };
+      out[3 * x] = over_white((row[x] >> 24) & 0xFF);  // Leptonica keeps red in the high byte
+      out[3 * x + 1] = over_white((row[x] >> 16) & 0xFF);
+      out[3 * x + 2] = over_white((row[x] >> 8) & 0xFF);
     }
   }
   explicit_bzero(pixGetData(rgb.get()), static_cast<std::size_t>(wpl) * 4 * height);

@@ -7,6 +7,7 @@
 #include "rasterize.hpp"
 
 #include <gtest/gtest.h>
+#include <leptonica/allheaders.h>
 #include <png.h>
 #include <turbojpeg.h>
 
@@ -236,6 +237,31 @@ TEST(DecodeImage, CmykJpegBecomesRgb) {
   for (int c = 0; c < 3; ++c) {
     EXPECT_GE(pixel(10, 4)[c], 250) << "paper, channel " << c;
     EXPECT_LE(pixel(10, 24)[c], 5) << "bar, channel " << c;
+  }
+}
+
+
+TEST(DecodeImage, WebpAlphaIsComposedOntoWhite) {
+  // Black text on a transparent background, as screenshots are often saved:
+  // top half transparent, bottom half opaque black.
+  PIX* pix = pixCreate(8, 8, 32);
+  ASSERT_NE(pix, nullptr);
+  pixSetSpp(pix, 4);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) pixSetPixel(pix, x, y, y < 4 ? 0x00000000u : 0x000000FFu);
+  }
+  l_uint8* webp = nullptr;
+  size_t size = 0;
+  const int rc = pixWriteMemWebP(&webp, &size, pix, 100, /*lossless=*/1);
+  pixDestroy(&pix);
+  ASSERT_EQ(rc, 0);
+  const auto image = decode_image({webp, size});
+  lept_free(webp);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->channels(), 3);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(image->data()[(1 * 8 + 1) * 3 + c], 255) << "transparent, channel " << c;
+    EXPECT_EQ(image->data()[(6 * 8 + 1) * 3 + c], 0) << "opaque black, channel " << c;
   }
 }
 
