@@ -194,6 +194,12 @@ TEST(NymOnnxEngine, LoadFailuresCarryTheirTexts) {
       {"huge label id",
        [](const ModelFolder& f) { f.write("config.json", R"({"id2label": {"18446744073709551615": "O"}})"); },
        "failed to parse model config: ", true},
+      {"tokenizer.json a folder",
+       [](const ModelFolder& f) {
+         f.remove("tokenizer.json");
+         std::filesystem::create_directories(f.path() / "tokenizer.json");
+       },
+       "tokenizer error: ", true},
       {"broken tokenizer", [](const ModelFolder& f) { f.write("tokenizer.json", R"({"model": {"type": "Nope"}})"); },
        "tokenizer error: ", true},
       {"model file not ONNX", [](const ModelFolder& f) { f.write("model.onnx", "not a model"); },
