@@ -128,8 +128,15 @@ std::optional<Bitmap> decode_tiff(std::span<const std::uint8_t> data) {
     std::vector<std::uint8_t>& v;
     ~Wipe() { Bitmap::wipe(v); }
   } wipe_raster{raster};
+  // The pixels as stored, first row first, like every other format here (no
+  // orientation is applied to any image). Asking for the file's own
+  // orientation is what makes libtiff flip nothing: asking for top-left
+  // flips, and for the transposed orientations that gives a mirror image.
+  std::uint16_t orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+  if (orientation < ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT) orientation = ORIENTATION_TOPLEFT;
   if (!TIFFReadRGBAImageOriented(tif.get(), width, height, reinterpret_cast<std::uint32_t*>(raster.data()),
-                                 ORIENTATION_TOPLEFT, /*stop on error*/ 1)) {
+                                 orientation, /*stop on error*/ 1)) {
     return std::nullopt;
   }
   // Packed ABGR words; compose onto white like the other formats.

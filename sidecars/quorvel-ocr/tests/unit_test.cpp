@@ -265,5 +265,42 @@ TEST(DecodeImage, WebpAlphaIsComposedOntoWhite) {
   }
 }
 
+
+// An uncompressed 4 x 4 grey TIFF with the given Orientation tag whose first
+// stored pixel is black and all others white.
+std::string tiff_with_orientation(std::uint16_t orientation) {
+  std::string t("II*\0\x08\0\0\0", 8);
+  const auto u16 = [&](std::uint32_t v) { t += static_cast<char>(v & 0xFF), t += static_cast<char>(v >> 8 & 0xFF); };
+  const auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+  const std::vector<std::pair<std::uint16_t, std::uint32_t>> entries{
+      {256, 4}, {257, 4}, {258, 8}, {259, 1}, {262, 1}, {273, 8 + 2 + 10 * 12 + 4},
+      {274, orientation}, {277, 1}, {278, 4}, {279, 16}};
+  u16(static_cast<std::uint32_t>(entries.size()));
+  for (const auto& [tag, value] : entries) {
+    u16(tag);
+    u16(tag == 273 || tag == 279 || tag == 256 || tag == 257 ? 4 : 3);  // LONG or SHORT
+    u32(1);
+    u32(value);  // a SHORT sits in the low half of the value field
+  }
+  u32(0);  // no next directory
+  t += '\0';
+  t += std::string(15, '\xFF');
+  return t;
+}
+
+TEST(DecodeImage, TiffPixelsComeAsStoredWhateverTheOrientationTag) {
+  // No orientation is applied to any format (JPEG's EXIF tag is not read
+  // either): the recognised image is the stored pixel grid, never a mirror.
+  for (std::uint16_t orientation = 1; orientation <= 8; ++orientation) {
+    const std::string tiff = tiff_with_orientation(orientation);
+    const auto image = decode_image({reinterpret_cast<const std::uint8_t*>(tiff.data()), tiff.size()});
+    ASSERT_TRUE(image) << orientation;
+    ASSERT_EQ(image->channels(), 3);
+    std::string dark;
+    for (int i = 0; i < 16; ++i) dark += image->data()[3 * i] < 128 ? '#' : '.';
+    EXPECT_EQ(dark, "#...............") << "orientation " << orientation;
+  }
+}
+
 }  // namespace
 }  // namespace quorvel_ocr
