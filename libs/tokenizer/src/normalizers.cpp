@@ -189,11 +189,12 @@ bool bert_is_whitespace(char32_t c) {
 }
 
 // Tab, LF and CR count as whitespace; every other char of General_Category
-// C (Cc, Cf, Cs, Co, Cn) as control.
+// Cc, Cf, Cs or Co as control. Unassigned code points and noncharacters
+// (Cn) stay: the BERT models were trained with them kept.
 bool bert_is_control(char32_t c) {
   if (c == '\t' || c == '\n' || c == '\r') return false;
   auto mask = U_GET_GC_MASK(static_cast<UChar32>(c));
-  return (mask & U_GC_C_MASK) != 0;
+  return (mask & (U_GC_CC_MASK | U_GC_CF_MASK | U_GC_CS_MASK | U_GC_CO_MASK)) != 0;
 }
 
 class BertNormalizer final : public Normalizer {

@@ -177,6 +177,25 @@ TEST(Offsets, ComposedMarksLeaveTheMarksAfterThemTheirOwnBytes) {
   }
 }
 
+TEST(BertNormalizer, CleanTextDropsControlAndFormatCharsButKeepsUnassignedOnes) {
+  const std::string wl = R"({"type":"WordLevel","unk_token":"?","vocab":{"?":0,"a":1}})";
+  auto t = load({.model = wl,
+                 .normalizer = R"({"type":"BertNormalizer","clean_text":true,"handle_chinese_chars":false,)"
+                               R"("strip_accents":false,"lowercase":false})",
+                 .pre_tokenizer = R"({"type":"WhitespaceSplit"})"});
+  struct Case {
+    std::string text;
+    Ids ids;
+  } cases[] = {
+      {"a \u0001 a", {1, 1}},           // Cc
+      {"a \u200B\u00AD a", {1, 1}},     // Cf
+      {"a \uE000 a", {1, 1}},           // Co
+      {"a \uFFFF a", {1, 0, 1}},        // noncharacter (Cn): an unknown word
+      {"a \U0010FFFF a", {1, 0, 1}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(encode(t, c.text).ids, c.ids) << c.text;
+}
+
 TEST(Precompiled, MapsWholeClustersThenSingleChars) {
   // A one-key char map: "A" -> "a" (darts-clone double array by hand).
   std::string bytes;

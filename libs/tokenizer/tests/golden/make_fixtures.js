@@ -97,6 +97,11 @@ function hostileTexts() {
     'a<mask>b <mask><mask> \u00A0<mask>',
     '<s></s><pad><unk> <s> text </s>',
     '\uFEFF<mask>\u200D<mask>',
+    "``quoted'' and ``ﬁ'' ```'''",
+    // The replacement char itself in the text, and other odd code points.
+    '▁leading metaspace, a ▁ b▁c ▁▁ end▁',
+    'vs16 ❤️ ❤︎ tags 🏴\u{E0067}\u{E0062}\u{E0073}\u{E0063}\u{E0074}\u{E007F} pua \uE000 \u{F0000} nonchar \uFFFF\uFFFE max \u{10FFFF}',
+    'rtl \u200Fשלום\u200E mixed \u202Eevil\u202C \u2066iso\u2069 end',
   ];
   return t;
 }
@@ -347,10 +352,12 @@ const fixtures = [];
   };
   fixtures.push(['xlmr_template', base]);
 
-  // Older conversions: RobertaProcessing (which trims offsets) and a <mask>
-  // matched after normalisation.
+  // Older conversions: RobertaProcessing (which trims offsets), a <mask>
+  // matched after normalisation, and TeX quotes made plain before the char map.
   const r = JSON.parse(JSON.stringify(base));
   r.added_tokens[4] = added(mask, '<mask>', { special: true, lstrip: true, normalized: true });
+  r.normalizer.normalizers.unshift({ type: 'Replace', pattern: { String: '``' }, content: '"' },
+    { type: 'Replace', pattern: { String: "''" }, content: '"' });
   r.post_processor = { type: 'RobertaProcessing', sep: ['</s>', 2], cls: ['<s>', 0], trim_offsets: true, add_prefix_space: true };
   fixtures.push(['xlmr_roberta', r]);
 }
