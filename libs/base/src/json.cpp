@@ -45,6 +45,9 @@ std::expected<Json, std::string> parse_json_strict(std::string_view text) {
     return value;
   } catch (const Json::parse_error& e) {
     return std::unexpected("invalid JSON at byte " + std::to_string(e.byte));
+  } catch (const Json::exception&) {
+    // A number too large for a double ("1e400") is an out_of_range error.
+    return std::unexpected(std::string("invalid JSON: number out of range"));
   }
 }
 

@@ -34,6 +34,7 @@ TEST(ParseJsonStrict, KeepsKeyOrderAndRejectsDuplicatesAndGarbage) {
   EXPECT_FALSE(parse_json_strict(R"([{"a":{"k":1,"k":1}}])").has_value());
   EXPECT_FALSE(parse_json_strict(R"({"a":1} x)").has_value());
   EXPECT_FALSE(parse_json_strict("").has_value());
+  EXPECT_FALSE(parse_json_strict(R"({"widthPt":1e400})").has_value());  // too large for a double
 }
 
 TEST(ParseJsonStrict, ErrorTextDoesNotEchoTheDocument) {
