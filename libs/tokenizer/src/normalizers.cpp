@@ -227,7 +227,9 @@ class BertNormalizer final : public Normalizer {
       UnicodeFormNormalizer nfd(icu::Normalizer2::getNFDInstance(st), false);
       if (U_FAILURE(st)) return fail("unicode normalization data missing");
       if (auto r = nfd.normalize(s); !r) return r;
-      strip_marks(s);
+      // Only nonspacing marks (Mn): BERT keeps spacing and enclosing ones,
+      // unlike the StripAccents normalizer.
+      s.filter([](char32_t c) { return u_charType(static_cast<UChar32>(c)) != U_NON_SPACING_MARK; });
     }
     if (lowercase_) s.lowercase();
     return {};

@@ -196,6 +196,26 @@ TEST(BertNormalizer, CleanTextDropsControlAndFormatCharsButKeepsUnassignedOnes) 
   for (const auto& c : cases) EXPECT_EQ(encode(t, c.text).ids, c.ids) << c.text;
 }
 
+TEST(BertNormalizer, StripsOnlyNonspacingMarksWhereStripAccentsStripsAll) {
+  const std::string wl = R"({"type":"WordLevel","unk_token":"?","vocab":{"?":0,"a":1}})";
+  auto bert = load({.model = wl,
+                    .normalizer = R"({"type":"BertNormalizer","clean_text":false,"handle_chinese_chars":false,)"
+                                  R"("strip_accents":true,"lowercase":false})"});
+  auto strip = load({.model = wl, .normalizer = R"({"type":"StripAccents"})"});
+  struct Case {
+    std::string text;
+    std::uint32_t bert_id, strip_id;
+  } cases[] = {
+      {"a\u0301", 1, 1},  // Mn
+      {"a\u0940", 0, 1},  // Mc, a Devanagari vowel sign
+      {"a\u20E3", 0, 1},  // Me, the enclosing keycap
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(encode(bert, c.text).ids, (Ids{c.bert_id})) << c.text;
+    EXPECT_EQ(encode(strip, c.text).ids, (Ids{c.strip_id})) << c.text;
+  }
+}
+
 TEST(Precompiled, MapsWholeClustersThenSingleChars) {
   // A one-key char map: "A" -> "a" (darts-clone double array by hand).
   std::string bytes;

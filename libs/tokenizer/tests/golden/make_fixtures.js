@@ -102,6 +102,8 @@ function hostileTexts() {
     '▁leading metaspace, a ▁ b▁c ▁▁ end▁',
     'vs16 ❤️ ❤︎ tags 🏴\u{E0067}\u{E0062}\u{E0073}\u{E0063}\u{E0074}\u{E007F} pua \uE000 \u{F0000} nonchar \uFFFF\uFFFE max \u{10FFFF}',
     'rtl \u200Fשלום\u200E mixed \u202Eevil\u202C \u2066iso\u2069 end',
+    // Clusters around the 6-byte limit of the char map's whole-cluster lookup.
+    'क्षत्रिय हिन्दी স্ক্র #\u20E3 1\uFE0F\u20E3 \u00C5\u0301 ｶﾞ \u3131\u0301',
   ];
   return t;
 }
@@ -359,6 +361,7 @@ const fixtures = [];
   r.normalizer.normalizers.unshift({ type: 'Replace', pattern: { String: '``' }, content: '"' },
     { type: 'Replace', pattern: { String: "''" }, content: '"' });
   r.post_processor = { type: 'RobertaProcessing', sep: ['</s>', 2], cls: ['<s>', 0], trim_offsets: true, add_prefix_space: true };
+  r.truncation = { direction: 'Right', max_length: 512, strategy: 'LongestFirst', stride: 0 };
   fixtures.push(['xlmr_roberta', r]);
 }
 
