@@ -108,15 +108,30 @@ function hostileTexts() {
   return t;
 }
 
-// About 100 KB of all of the above and the corpus in one text, encoded with
-// the XLM-RoBERTa style tokenizers only (the shape of the default model), so
-// the reference run stays short.
-const bigText = (() => {
-  const unit = hostileTexts().join(' ') + '\n' + corpusLines.join('\r\n') + '\n';
-  let big = '';
-  while (Buffer.byteLength(big, 'utf8') < 100 * 1024) big += unit;
-  return big;
-})();
+// Encoded with the XLM-RoBERTa style tokenizers only (the shape of the
+// default model), so the reference run stays short:
+const defaultShapeTexts = [
+  // about 100 KB of all of the above and the corpus in one text;
+  (() => {
+    const unit = hostileTexts().join(' ') + '\n' + corpusLines.join('\r\n') + '\n';
+    let big = '';
+    while (Buffer.byteLength(big, 'utf8') < 100 * 1024) big += unit;
+    return big;
+  })(),
+  // a sweep over the code points of the first three planes, every 7th, in
+  // words of five. (The NFKC, BERT and byte-level pipelines are left out:
+  // their Unicode tables here are newer than the reference's, so letters,
+  // marks and decompositions of recently added chars differ.)
+  (() => {
+    const cs = [];
+    for (let c = 1; c < 0x30000; c += 7) {
+      if (c >= 0xD800 && c < 0xE000) continue;
+      cs.push(String.fromCodePoint(c));
+      if (cs.length % 6 === 5) cs.push(' ');
+    }
+    return cs.join('');
+  })(),
+];
 
 function loadSave(name, json) {
   const t = tk.Tokenizer.fromString(JSON.stringify(json));
@@ -423,7 +438,7 @@ function byteOffsets(text, charOffsets) {
   for (const [name, json] of fixtures) {
     const [t, file] = loadSave(name, json);
     const cases = [];
-    for (const text of name.startsWith('xlmr_') ? [...texts, bigText] : texts) {
+    for (const text of name.startsWith('xlmr_') ? [...texts, ...defaultShapeTexts] : texts) {
       for (const addSpecial of [true, false]) {
         const enc = await t.encode(text, null, { addSpecialTokens: addSpecial });
         cases.push({ text, add_special: addSpecial, ids: enc.getIds(), offsets: byteOffsets(text, enc.getOffsets()),
@@ -433,5 +448,5 @@ function byteOffsets(text, charOffsets) {
     expected.push({ tokenizer: path.basename(file), cases });
   }
   fs.writeFileSync(path.join(out, 'expected.json'), JSON.stringify(expected));
-  console.log(`reference encodings written: ${fixtures.length} tokenizers, ${texts.length * 2} encodings each, 2 more of a 100 KB text with the XLM-RoBERTa style ones`);
+  console.log(`reference encodings written: ${fixtures.length} tokenizers, ${texts.length * 2} encodings each, ${defaultShapeTexts.length * 2} more with the XLM-RoBERTa style ones`);
 })().catch((e) => { console.error(e); process.exit(1); });
