@@ -3,19 +3,48 @@
 #include "components.hpp"
 #include "precompiled.hpp"
 
+#include <quorvel/base/panic.hpp>
 #include <quorvel/text/unicode.hpp>
 
 #include <nlohmann/json.hpp>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/uniset.h>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace quorvel::tokenizer::detail {
 
 namespace {
+
+// The models' tokenizers normalise with Unicode 9.0 data: chars assigned
+// later have no decomposition and combining class 0 there (they pass
+// unchanged and block reordering), so the forms are filtered to 9.0.
+// Decompositions and classes of assigned chars never change, so the filter
+// gives exactly the 9.0 forms.
+const icu::Normalizer2* unicode9(const icu::Normalizer2& form) {
+  static const icu::UnicodeSet* const assigned = [] {
+    UErrorCode st = U_ZERO_ERROR;
+    auto* set = new icu::UnicodeSet(icu::UnicodeString(u"[:age=9.0:]"), st);
+    if (U_FAILURE(st)) panic("Unicode 9.0 set must build");
+    set->freeze();
+    return set;
+  }();
+  // One filtered form per ICU form, built once (ICU's forms are singletons).
+  static std::mutex lock;
+  static std::vector<std::pair<const icu::Normalizer2*, std::unique_ptr<icu::FilteredNormalizer2>>> made;
+  std::lock_guard guard(lock);
+  for (const auto& [base, filtered] : made)
+    if (base == &form) return filtered.get();
+  made.emplace_back(&form, std::make_unique<icu::FilteredNormalizer2>(form, *assigned));
+  return made.back().second.get();
+}
 
 class SequenceNormalizer final : public Normalizer {
  public:
@@ -224,8 +253,9 @@ class BertNormalizer final : public Normalizer {
     }
     if (strip_accents_) {
       UErrorCode st = U_ZERO_ERROR;
-      UnicodeFormNormalizer nfd(icu::Normalizer2::getNFDInstance(st), false);
-      if (U_FAILURE(st)) return fail("unicode normalization data missing");
+      const icu::Normalizer2* base = icu::Normalizer2::getNFDInstance(st);
+      if (U_FAILURE(st) || !base) return fail("unicode normalization data missing");
+      UnicodeFormNormalizer nfd(unicode9(*base), false);
       if (auto r = nfd.normalize(s); !r) return r;
       // Only nonspacing marks (Mn): BERT keeps spacing and enclosing ones,
       // unlike the StripAccents normalizer.
@@ -247,7 +277,7 @@ Res<const icu::Normalizer2*> icu_form(const std::string& type) {
   else if (type == "NFKC") n = icu::Normalizer2::getNFKCInstance(st);
   else n = icu::Normalizer2::getNFKDInstance(st);
   if (U_FAILURE(st) || !n) return fail("unicode normalization data missing");
-  return n;
+  return unicode9(*n);
 }
 
 }  // namespace

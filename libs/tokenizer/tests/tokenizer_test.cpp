@@ -177,6 +177,24 @@ TEST(Offsets, ComposedMarksLeaveTheMarksAfterThemTheirOwnBytes) {
   }
 }
 
+TEST(Normalizers, UnicodeFormsUseUnicode9Data) {
+  const std::string wl = R"({"type":"WordLevel","unk_token":"?","vocab":{"?":0,"\u914d":1,)"
+                         R"("a\u0323\ud83a\udd44":2,"a\u1DF6\u0323":3,"C":4}})";
+  struct Case {
+    std::string form, text;
+    std::uint32_t id;
+  } cases[] = {
+      {"NFKC", "\U0001F23B", 1},       // squared CJK char of 9.0 -> its ideograph
+      {"NFKC", "\uA7F2", 0},           // modifier letter C of 14.0: kept, not "C"
+      {"NFD", "a\U0001E944\u0323", 2}, // Adlam mark of 9.0 goes after the dot below
+      {"NFD", "a\u1DF6\u0323", 3},     // mark of 10.0: class 0, nothing moves
+  };
+  for (const auto& c : cases) {
+    auto t = load({.model = wl, .normalizer = R"({"type":")" + c.form + R"("})"});
+    EXPECT_EQ(encode(t, c.text).ids, (Ids{c.id})) << c.form << " " << c.text;
+  }
+}
+
 TEST(BertNormalizer, CleanTextDropsControlAndFormatCharsButKeepsUnassignedOnes) {
   const std::string wl = R"({"type":"WordLevel","unk_token":"?","vocab":{"?":0,"a":1}})";
   auto t = load({.model = wl,

@@ -119,9 +119,10 @@ const defaultShapeTexts = [
     return big;
   })(),
   // a sweep over the code points of the first three planes, every 7th, in
-  // words of five. (The NFKC, BERT and byte-level pipelines are left out:
-  // their Unicode tables here are newer than the reference's, so letters,
-  // marks and decompositions of recently added chars differ.)
+  // words of five (also with the NFKC Unigram tokenizers; the lower-casing,
+  // BERT and byte-level pipelines are left out: their case, category and
+  // letter tables here are newer than the reference's, so recently added
+  // chars differ there).
   (() => {
     const cs = [];
     for (let c = 1; c < 0x30000; c += 7) {
@@ -438,7 +439,8 @@ function byteOffsets(text, charOffsets) {
   for (const [name, json] of fixtures) {
     const [t, file] = loadSave(name, json);
     const cases = [];
-    for (const text of name.startsWith('xlmr_') ? [...texts, ...defaultShapeTexts] : texts) {
+    for (const text of name.startsWith('xlmr_') ? [...texts, ...defaultShapeTexts]
+      : name.startsWith('unigram_') && name !== 'unigram_byte_fallback' ? [...texts, defaultShapeTexts[1]] : texts) {
       for (const addSpecial of [true, false]) {
         const enc = await t.encode(text, null, { addSpecialTokens: addSpecial });
         cases.push({ text, add_special: addSpecial, ids: enc.getIds(), offsets: byteOffsets(text, enc.getOffsets()),
