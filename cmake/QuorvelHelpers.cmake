@@ -3,6 +3,11 @@ include(GoogleTest)
 add_compile_options(-Wall -Wextra)
 if(QUORVEL_WERROR)
   add_compile_options(-Werror)
+  # g++ 12 at -O3 reports -Wrestrict inside std::string's own operator+
+  # (a known false positive of that compiler); keep it a warning there.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options(-Wno-error=restrict)
+  endif()
 endif()
 if(QUORVEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

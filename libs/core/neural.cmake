@@ -8,16 +8,20 @@ if(QUORVEL_DEV_BUILD)
   target_compile_definitions(quorvel_core PRIVATE QUORVEL_ORT_LIBRARY="${quorvel_ort_library}")
 endif()
 
-# The bundle layout: lib/ beside the executables' bin/.
+# The bundle layout: lib/ beside the executables' bin/. Test programs sit one
+# folder deeper (bin/tests), so they get their own copy in bin/lib and find
+# the library by the same rule in builds without the development fallback.
 if(EXISTS "${quorvel_ort_library}")
   set(quorvel_ort_copy "${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/libonnxruntime.so.1")
+  set(quorvel_ort_test_copy "${CMAKE_BINARY_DIR}/bin/lib/libonnxruntime.so.1")
   add_custom_command(
-    OUTPUT ${quorvel_ort_copy}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}
+    OUTPUT ${quorvel_ort_copy} ${quorvel_ort_test_copy}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_LIBRARY_OUTPUT_DIRECTORY} ${CMAKE_BINARY_DIR}/bin/lib
     COMMAND ${CMAKE_COMMAND} -E copy "${quorvel_ort_library}" ${quorvel_ort_copy}
+    COMMAND ${CMAKE_COMMAND} -E copy "${quorvel_ort_library}" ${quorvel_ort_test_copy}
     DEPENDS "${quorvel_ort_library}"
     VERBATIM)
-  add_custom_target(quorvel_onnxruntime_bundle ALL DEPENDS ${quorvel_ort_copy})
+  add_custom_target(quorvel_onnxruntime_bundle ALL DEPENDS ${quorvel_ort_copy} ${quorvel_ort_test_copy})
 endif()
 
 # Test models, made with Debian's python3-onnx into the build tree.
