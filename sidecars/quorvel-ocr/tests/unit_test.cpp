@@ -140,7 +140,7 @@ TEST(RenderedSize, ScalesPointsToPixelsAt200Dpi) {
 
 // A PNG of one row in any colour type and bit depth, written with libpng's
 // full interface (the simplified one always adds gamma information).
-struct PngSpec {
+struct PngRecipe {
   int width;
   int bit_depth;
   int colour_type;
@@ -150,7 +150,7 @@ struct PngSpec {
   std::vector<png_byte> transparency = {};
 };
 
-std::string write_png(const PngSpec& spec) {
+std::string write_png(const PngRecipe& recipe) {
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -160,15 +160,15 @@ std::string write_png(const PngSpec& spec) {
         static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
       },
       [](png_structp) {});
-  png_set_IHDR(png, info, spec.width, 1, spec.bit_depth, spec.colour_type, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, recipe.width, 1, recipe.bit_depth, recipe.colour_type, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (spec.gamma > 0) png_set_gAMA(png, info, spec.gamma);
-  if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-  if (!spec.transparency.empty()) {
-    png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
+  if (recipe.gamma > 0) png_set_gAMA(png, info, recipe.gamma);
+  if (!recipe.palette.empty()) png_set_PLTE(png, info, recipe.palette.data(), static_cast<int>(recipe.palette.size()));
+  if (!recipe.transparency.empty()) {
+    png_set_tRNS(png, info, recipe.transparency.data(), static_cast<int>(recipe.transparency.size()), nullptr);
   }
   png_write_info(png, info);
-  std::vector<std::uint8_t> row = spec.row;
+  std::vector<std::uint8_t> row = recipe.row;
   png_write_row(png, row.data());
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
@@ -178,7 +178,7 @@ std::string write_png(const PngSpec& spec) {
 TEST(DecodeImage, PngPixelFormatsKeepTheirToneOnWhite) {
   struct Case {
     const char* name;
-    PngSpec png;
+    PngRecipe png;
     std::vector<std::uint8_t> pixels;  // the decoded first two pixels
   };
   const std::vector<Case> cases{
