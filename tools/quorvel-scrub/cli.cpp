@@ -30,9 +30,15 @@ std::unexpected<UsageError> usage(std::string message) { return std::unexpected(
 std::optional<std::string> read_file(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) return std::nullopt;
-  return bytes;
+  // A read error (a folder opens like a file, then fails with EISDIR)
+  // throws out of the stream buffer even with exceptions off.
+  try {
+    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad()) return std::nullopt;
+    return bytes;
+  } catch (const std::ios_base::failure&) {
+    return std::nullopt;
+  }
 }
 
 // --vault: the session the app would hold after this scrub, or with

@@ -90,11 +90,14 @@ TEST(ScrubToolVault, Failures) {
     std::string_view message;
   };
   const std::string bad_path = not_utf8.path();
+  // A folder opens like a file but fails on the first read.
+  const std::string folder = std::filesystem::temp_directory_path().string();
   const Case cases[] = {
       {{"--restore", "answer.txt"}, 2, "--restore needs --vault"},
       {{"--vault", "--restore"}, 2, "needs a value"},
       {{"--vault", "--restore", "/nonexistent/quorvel/answer.txt"}, 1, "cannot read"},
       {{"--vault", "--restore", bad_path}, 1, "not valid UTF-8"},
+      {{"--vault", "--restore", folder}, 1, "cannot read"},
   };
   for (const Case& c : cases) {
     const ToolRun r = run(c.args, kLetter);
