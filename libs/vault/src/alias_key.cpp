@@ -94,13 +94,14 @@ constexpr std::array<std::string_view, 29> kHonorifics{
 }  // namespace
 
 std::string normalize_alias(std::string_view text) {
-  const std::string folded = text::fold_ascii(text);
+  std::string folded = text::fold_ascii(text);
   std::string out;
   out.reserve(folded.size());
   for (std::string_view word : text::split_white_space(folded)) {
     if (!out.empty()) out.push_back(' ');
     out.append(word);
   }
+  zero_string(folded);  // working copies of a key are as sensitive as the key
   return out;
 }
 
@@ -108,7 +109,9 @@ std::string strip_honorific(std::string_view text) {
   std::string key = normalize_alias(text);
   for (std::string_view title : kHonorifics) {
     if (std::string_view(key).starts_with(title)) {
-      return std::string(text::trim_white_space(std::string_view(key).substr(title.size())));
+      std::string rest(text::trim_white_space(std::string_view(key).substr(title.size())));
+      zero_string(key);
+      return rest;
     }
   }
   return key;

@@ -19,13 +19,6 @@ constexpr std::size_t kMinSurnameChars = 3;
 
 Instant steady_now() { return std::chrono::steady_clock::now(); }
 
-// Zeroes a string's whole storage and empties it. The allocation stays with
-// the string (and is released by its owner), so nothing readable is left.
-void zero_string(std::string& s) noexcept {
-  secure_zero(s.data(), s.capacity());
-  s.clear();
-}
-
 // A local copy of an original (or of its alias key), zeroed when it goes.
 struct ZeroedString {
   std::string value;

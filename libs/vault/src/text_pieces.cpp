@@ -1,5 +1,7 @@
 #include "text_pieces.hpp"
 
+#include <quorvel/base/wiped_buffer.hpp>
+
 namespace quorvel::vault {
 
 std::vector<std::string_view> key_words(std::string_view key) {
@@ -13,6 +15,11 @@ std::vector<std::string_view> key_words(std::string_view key) {
     start = blank + 1;
   }
   return words;
+}
+
+void zero_string(std::string& s) noexcept {
+  secure_zero(s.data(), s.capacity());
+  s.clear();
 }
 
 }  // namespace quorvel::vault
