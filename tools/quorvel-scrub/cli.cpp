@@ -27,18 +27,23 @@ core::CalendarDate today() {
 
 std::unexpected<UsageError> usage(std::string message) { return std::unexpected(UsageError{std::move(message)}); }
 
-std::optional<std::string> read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  // A read error (a folder opens like a file, then fails with EISDIR)
-  // throws out of the stream buffer even with exceptions off.
+// The whole stream, or nothing when reading it failed. A read error (a
+// folder opens like a file, then fails with EISDIR) throws out of a file
+// stream buffer even with exceptions off.
+std::optional<std::string> read_all(std::istream& in) {
   try {
-    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) return std::nullopt;
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return std::nullopt;
     return bytes;
   } catch (const std::ios_base::failure&) {
     return std::nullopt;
   }
+}
+
+std::optional<std::string> read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  return read_all(file);
 }
 
 // --vault: the session the app would hold after this scrub, or with
@@ -157,7 +162,12 @@ int run_scrub_tool(std::span<const std::string_view> argv, std::istream& in, std
     engine = std::move(*loaded);
   }
 
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::optional<std::string> input = read_all(in);
+  if (!input) {
+    err << "quorvel-scrub: cannot read standard input\n";
+    return 1;
+  }
+  const std::string& text = *input;
   if (!text::is_valid_utf8(text)) {
     err << "quorvel-scrub: standard input is not valid UTF-8\n";
     return 1;

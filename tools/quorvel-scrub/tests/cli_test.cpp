@@ -67,6 +67,20 @@ TEST(ScrubTool, Failures) {
   }
 }
 
+// A stream whose first read fails the way a file buffer does on EISDIR.
+struct FailingBuffer : std::streambuf {
+  int_type underflow() override { throw std::ios_base::failure("read error"); }
+};
+
+TEST(ScrubTool, AnUnreadableInputIsAnErrorNotAnEmptyText) {
+  FailingBuffer buffer;
+  std::istream in(&buffer);
+  std::ostringstream out, err;
+  EXPECT_EQ(run_scrub_tool({}, in, out, err), 1);
+  EXPECT_EQ(err.str(), "quorvel-scrub: cannot read standard input\n");
+  EXPECT_TRUE(out.str().empty());
+}
+
 TEST(ScrubTool, PrintsOneJsonObject) {
   std::vector<std::string_view> args{"--date", "2026-03-14"};
   ToolRun r = run(args, "NISS : 85.07.30-033.28\n");
