@@ -14,8 +14,10 @@ build: bootstrap
 run: build
 	@bash scripts/run-sample
 
-# Every test: the warnings-as-errors build with all tests, then the
-# library tests again under AddressSanitizer + UndefinedBehaviorSanitizer.
+# Every test: the warnings-as-errors build (build-ci/) with all tests, then
+# the tests of the libraries, the OCR sidecar and the developer programs
+# again under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/).
+# `make run` builds into build/, so it does not rebuild what this built.
 test: bootstrap test-ci test-asan
 
 test-ci:
@@ -29,4 +31,4 @@ test-asan:
 	ctest --preset asan
 
 clean:
-	rm -rf build build-asan build-release
+	rm -rf build build-ci build-asan build-release
