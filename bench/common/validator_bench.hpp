@@ -5,11 +5,10 @@
 //   const auto& keys = with_validators({"iban", "email"});
 //   run_validators(state, repeat_to("a.", 1 << 16), keys);
 //
-// Header-only; a benchmark includes it as "../common/validator_bench.hpp"
-// and has libs/core/src on its include path.
+// Header-only; a benchmark includes it as "../common/validator_bench.hpp".
 #pragma once
 
-#include "pass1/validators.hpp"
+#include <quorvel/core/pass1.hpp>
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // application does), at 10 MB and at half that to show that the cost grows
 // linearly; and one long document made of many letters, where name
 // propagation searches every name over the whole text.
-#include "corpus.hpp"
+#include <quorvel/testsupport/corpus.hpp>
 
 #include <quorvel/core/scrub.hpp>
 #include <quorvel/packs/packs.hpp>
@@ -14,10 +14,10 @@
 
 namespace {
 
-using quorvel::bench::CorpusDocument;
+using quorvel::testsupport::CorpusDocument;
 
 const std::vector<CorpusDocument>& corpus() {
-  static const auto docs = quorvel::bench::generate_corpus(10u << 20);
+  static const auto docs = quorvel::testsupport::generate_corpus(10u << 20);
   return docs;
 }
 

@@ -9,7 +9,6 @@
 
 #include "quorvel/text/regex.hpp"
 #include "quorvel/text/unicode.hpp"
-#include "unicode_internal.hpp"
 
 namespace {
 

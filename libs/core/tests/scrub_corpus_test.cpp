@@ -4,9 +4,9 @@
 // or e-mail address survives.
 #include <quorvel/core/render.hpp>
 #include <quorvel/core/scrub.hpp>
+#include <quorvel/testsupport/corpus.hpp>
 #include <quorvel/text/regex.hpp>
 
-#include "../../../bench/scrub/corpus.hpp"
 #include "scrub_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ class GuessingEngine final : public pass2::NeuralPiiEngine {
 
  private:
   std::vector<RawCandidate> guess(std::string_view text) const {
-    bench::CorpusRandom rng(text.size());
+    testsupport::CorpusRandom rng(text.size());
     std::vector<std::size_t> edges{0};
     for (std::size_t i = 1; i < text.size(); ++i)
       if ((text[i] == ' ' || text[i] == '\n') != (text[i - 1] == ' ' || text[i - 1] == '\n')) edges.push_back(i);
@@ -46,7 +46,7 @@ class GuessingEngine final : public pass2::NeuralPiiEngine {
 };
 
 TEST(ScrubCorpus, CleanTextIsTheRenderingOfTheSpans) {
-  const auto docs = bench::generate_corpus(256 * 1024);
+  const auto docs = testsupport::generate_corpus(256 * 1024);
   const auto niss = text::Regex::compile(R"(\d{2}\.\d{2}\.\d{2}-\d{3}\.\d{2})").value();
   const auto iban = text::Regex::compile(R"(BE\d{2}(?: \d{4}){3})").value();
   std::map<std::string, ScrubOptions, std::less<>> options;

@@ -14,7 +14,6 @@
 
 #include "quorvel/base/panic.hpp"
 #include "quorvel/text/utf8.hpp"
-#include "unicode_internal.hpp"
 
 namespace quorvel::text {
 namespace {

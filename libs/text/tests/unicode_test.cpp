@@ -1,7 +1,6 @@
 #include "quorvel/text/unicode.hpp"
 
 #include "quorvel/text/utf8.hpp"
-#include "unicode_internal.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,9 @@
 // vault issued and nothing it did not, and leave no placeholder behind.
 #include <quorvel/core/scrub.hpp>
 #include <quorvel/packs/packs.hpp>
+#include <quorvel/testsupport/corpus.hpp>
 #include <quorvel/text/regex.hpp>
 #include <quorvel/vault/session_vault.hpp>
-
-#include "../../../bench/scrub/corpus.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +21,7 @@ TEST(RoundTrip, RestoringTheCleanTextOfGeneratedDocuments) {
   SessionVault vault;  // one vault, refilled per document as in the app
   std::size_t restored_total = 0;
 
-  const auto docs = bench::generate_corpus(128 * 1024);
+  const auto docs = testsupport::generate_corpus(128 * 1024);
   for (std::size_t d = 0; d < docs.size(); ++d) {
     const auto& doc = docs[d];
     const auto preset = doc.pack == "medical" ? std::optional<std::string_view>("be-gp") : std::nullopt;

@@ -1,7 +1,9 @@
 // The pack validator pass: the detectors that a domain pack switches on by
 // validator key (contact and network identifiers, bank and card numbers,
 // national and registration numbers, labelled party headers), followed by
-// the configuration's own custom rules and terms.
+// the configuration's own custom rules and terms. `detect_pack_validators`
+// itself is declared in <quorvel/core/pass1.hpp>; this header adds the check
+// functions.
 //
 //   pass1::Candidates found = pass1::detect_pack_validators(text, config);
 //   if (!found) return std::unexpected(found.error());  // a search limit was hit
@@ -26,10 +28,6 @@
 namespace quorvel::core::pass1 {
 
 using CandidateList = std::vector<RawCandidate>;
-
-// A failed search names the step's validator key ("iban", "phone"), or
-// "custom_regex" / "custom_terms"; never a pattern or a term of the user.
-Candidates detect_pack_validators(std::string_view text, const packs::MergedPackConfig& config);
 
 // Check functions, each a pure function of the captured text.
 // ISO 13616 mod-97 check with the length table of 33 countries.

@@ -39,6 +39,12 @@ using Candidates = std::expected<std::vector<RawCandidate>, Pass1Error>;
 // the built-in medical pack with its be-gp preset is resolved for this call.
 Candidates run_pass1(std::string_view text, const ScrubOptions& options);
 
+// The pack validator pass alone (run_pass1 runs it last): the detectors that
+// the configuration switches on by validator key, then its custom rules and
+// terms. A failed search names the step's validator key ("iban", "phone"),
+// or "custom_regex" / "custom_terms"; never a pattern or a term of the user.
+Candidates detect_pack_validators(std::string_view text, const packs::MergedPackConfig& config);
+
 // The merged configuration of the built-in pack "medical" with its preset
 // "be-gp" and no user rules. Broken built-in data panics.
 packs::MergedPackConfig default_medical_begp_pack();

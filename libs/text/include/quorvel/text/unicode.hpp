@@ -17,6 +17,13 @@ namespace quorvel::text {
 // ASCII.
 std::string fold_ascii(std::string_view text);
 
+namespace detail {
+// fold_ascii computed over the whole text in one go, without its
+// character-by-character shortcut: the reference that tests hold the
+// shortcut to, and the baseline of its benchmark. Code should call fold_ascii.
+std::string fold_ascii_whole_text(std::string_view text);
+}  // namespace detail
+
 // Full case mappings of a whole text (root locale).
 std::string to_lower(std::string_view text);
 std::string to_upper(std::string_view text);

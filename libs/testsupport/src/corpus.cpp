@@ -1,89 +1,56 @@
-// A deterministic corpus of made-up documents for the scrub benchmark and the
-// corpus tests: clinical letters in French, Dutch and English (names with
-// particles, national register numbers and IBANs with valid check digits,
-// phones, e-mails, street addresses, birth and visit dates, lab values),
-// school reports and legal letters. Every name, number and address is
-// invented; the same seed always gives the same bytes.
-//
-//   for (const auto& doc : quorvel::bench::generate_corpus(10 << 20)) scrub(doc.pack, doc.text);
-//
-// Header-only so that tests can use it without the benchmarks being built.
-#pragma once
+#include <quorvel/testsupport/corpus.hpp>
 
-#include <array>
-#include <cstdint>
 #include <cstdio>
-#include <string>
-#include <string_view>
-#include <vector>
 
-namespace quorvel::bench {
+namespace quorvel::testsupport {
 
-// splitmix64: fixed output on every platform (unlike std distributions).
-class CorpusRandom {
- public:
-  explicit CorpusRandom(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  unsigned below(unsigned n) { return static_cast<unsigned>(next() % n); }
-  template <class T, std::size_t N>
-  const T& pick(const std::array<T, N>& items) {
-    return items[below(N)];
-  }
-
- private:
-  std::uint64_t state_;
-};
+namespace {
 
 namespace corpus_data {
 
-inline constexpr std::array<std::string_view, 16> kGiven = {
+constexpr std::array<std::string_view, 16> kGiven = {
     "Marie", "Jean",   "Sophie", "Luc",   "Emma",  "Lucas", "Anna",    "Pieter",
     "Claire", "Thomas", "Nathalie", "Koen", "Elise", "Marc",  "Hélène", "Jérôme"};
-inline constexpr std::array<std::string_view, 16> kFamily = {
+constexpr std::array<std::string_view, 16> kFamily = {
     "Dubois", "Peeters", "Janssens", "Lambert", "Maes",   "Dupont",  "Claes",  "Lefèvre",
     "Willems", "Martin", "Mertens",  "Simon",   "Wouters", "Goossens", "Renard", "Verbeke"};
-inline constexpr std::array<std::string_view, 6> kParticle = {"", "", "", "van den ", "De ", "van "};
-inline constexpr std::array<std::string_view, 8> kStreetFr = {"Rue de la Loi", "Avenue Louise", "Chaussée de Wavre",
+constexpr std::array<std::string_view, 6> kParticle = {"", "", "", "van den ", "De ", "van "};
+constexpr std::array<std::string_view, 8> kStreetFr = {"Rue de la Loi", "Avenue Louise", "Chaussée de Wavre",
                                                               "Rue Haute", "Boulevard Anspach", "Place Flagey",
                                                               "Rue du Midi", "Avenue de Tervueren"};
-inline constexpr std::array<std::string_view, 6> kStreetNl = {"Kerkstraat", "Stationsstraat", "Grote Markt",
+constexpr std::array<std::string_view, 6> kStreetNl = {"Kerkstraat", "Stationsstraat", "Grote Markt",
                                                               "Molenlaan", "Brusselsesteenweg", "Dorpsplein"};
-inline constexpr std::array<std::string_view, 8> kCity = {"1000 Bruxelles", "4000 Liège",  "9000 Gent",
+constexpr std::array<std::string_view, 8> kCity = {"1000 Bruxelles", "4000 Liège",  "9000 Gent",
                                                           "2000 Antwerpen", "5000 Namur",  "3000 Leuven",
                                                           "1050 Ixelles",   "8000 Brugge"};
-inline constexpr std::array<std::string_view, 6> kHospital = {
+constexpr std::array<std::string_view, 6> kHospital = {
     "Cliniques universitaires Saint-Luc", "CHU de Liège", "UZ Gent", "AZ Sint-Jan", "Hôpital Erasme",
     "CHR de la Citadelle"};
-inline constexpr std::array<std::string_view, 6> kSpecialty = {"Cardiologue", "Médecin généraliste", "Neurologue",
+constexpr std::array<std::string_view, 6> kSpecialty = {"Cardiologue", "Médecin généraliste", "Neurologue",
                                                                "Cardioloog", "Huisarts", "Pneumologue"};
-inline constexpr std::array<std::string_view, 6> kFindingsFr = {
+constexpr std::array<std::string_view, 6> kFindingsFr = {
     "Examen clinique sans particularité. ECG : rythme sinusal.",
     "Suspicion de maladie de Parkinson débutante, à confirmer.",
     "Biologie : CRP 5 mg/L, HB 12,5 g/dL, créatinine 1,1 mg/dL.",
     "Antécédent de syndrome de Guillain-Barré en 2015.",
     "Score de Glasgow à 15, pas de déficit focal.",
     "Douleur thoracique atypique, troponine négative."};
-inline constexpr std::array<std::string_view, 4> kFindingsNl = {
+constexpr std::array<std::string_view, 4> kFindingsNl = {
     "Klinisch onderzoek zonder bijzonderheden.", "Bloedname: CRP 5 mg/L, Hb 13,1 g/dL.",
     "Voorgeschiedenis van de ziekte van Crohn.", "Geen tekenen van hartfalen."};
-inline constexpr std::array<std::string_view, 4> kFindingsEn = {
+constexpr std::array<std::string_view, 4> kFindingsEn = {
     "Physical examination unremarkable.", "Labs: CRP 5 mg/L, haemoglobin 12.5 g/dL.",
     "History of Hodgkin lymphoma, in remission.", "Blood pressure 130/80 mmHg."};
-inline constexpr std::array<std::string_view, 6> kMonthFr = {"janvier", "mars", "mai", "juillet", "septembre",
+constexpr std::array<std::string_view, 6> kMonthFr = {"janvier", "mars", "mai", "juillet", "septembre",
                                                              "novembre"};
-inline constexpr std::array<std::string_view, 6> kSubject = {"Mathématiques", "Français", "Néerlandais",
+constexpr std::array<std::string_view, 6> kSubject = {"Mathématiques", "Français", "Néerlandais",
                                                              "Sciences", "Histoire", "Anglais"};
 
 }  // namespace corpus_data
 
 // A Belgian national register number with valid check digits, formatted
 // YY.MM.DD-SSS.CC.
-inline std::string corpus_niss(CorpusRandom& rng, int year, int month, int day) {
+std::string corpus_niss(CorpusRandom& rng, int year, int month, int day) {
   const std::uint64_t serial = 1 + rng.below(997);
   std::uint64_t base = static_cast<std::uint64_t>(year % 100) * 10000000ull + month * 100000ull + day * 1000ull + serial;
   if (year >= 2000) base += 2000000000ull;
@@ -96,7 +63,7 @@ inline std::string corpus_niss(CorpusRandom& rng, int year, int month, int day) 
 
 // A Belgian IBAN with valid national and international check digits,
 // formatted in groups of four.
-inline std::string corpus_iban(CorpusRandom& rng) {
+std::string corpus_iban(CorpusRandom& rng) {
   const std::uint64_t first10 = 1000000000ull + rng.next() % 8999999999ull;
   unsigned national = static_cast<unsigned>(first10 % 97);
   if (national == 0) national = 97;
@@ -116,13 +83,13 @@ struct CorpusPerson {
   [[nodiscard]] std::string full() const { return given + " " + family; }
 };
 
-inline CorpusPerson corpus_person(CorpusRandom& rng) {
+CorpusPerson corpus_person(CorpusRandom& rng) {
   using namespace corpus_data;
   return {std::string(rng.pick(kGiven)), std::string(rng.pick(kParticle)) + std::string(rng.pick(kFamily))};
 }
 
 // An e-mail local part from a name: ASCII letters only, blanks as hyphens.
-inline std::string corpus_mail_name(std::string_view name) {
+std::string corpus_mail_name(std::string_view name) {
   std::string out;
   for (std::size_t i = 0; i < name.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
@@ -138,13 +105,13 @@ inline std::string corpus_mail_name(std::string_view name) {
   return out;
 }
 
-inline std::string corpus_date(int y, int m, int d) {
+std::string corpus_date(int y, int m, int d) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d, m, y);
   return buf;
 }
 
-inline std::string clinical_letter(CorpusRandom& rng) {
+std::string clinical_letter(CorpusRandom& rng) {
   using namespace corpus_data;
   const CorpusPerson patient = corpus_person(rng);
   const CorpusPerson doctor = corpus_person(rng);
@@ -196,7 +163,7 @@ inline std::string clinical_letter(CorpusRandom& rng) {
   return t;
 }
 
-inline std::string school_report(CorpusRandom& rng) {
+std::string school_report(CorpusRandom& rng) {
   using namespace corpus_data;
   const CorpusPerson student = corpus_person(rng);
   const CorpusPerson guardian{std::string(rng.pick(kGiven)), student.family};
@@ -216,7 +183,7 @@ inline std::string school_report(CorpusRandom& rng) {
   return t;
 }
 
-inline std::string legal_letter(CorpusRandom& rng) {
+std::string legal_letter(CorpusRandom& rng) {
   using namespace corpus_data;
   const CorpusPerson client = corpus_person(rng);
   const CorpusPerson counsel = corpus_person(rng);
@@ -235,14 +202,9 @@ inline std::string legal_letter(CorpusRandom& rng) {
   return t;
 }
 
-struct CorpusDocument {
-  std::string_view pack;  // the built-in pack that suits it: medical, school or legal
-  std::string text;
-};
+}  // namespace
 
-// Documents until their total size reaches `target_bytes`: six clinical
-// letters for every school report and every legal letter.
-inline std::vector<CorpusDocument> generate_corpus(std::size_t target_bytes, std::uint64_t seed = 20260314) {
+std::vector<CorpusDocument> generate_corpus(std::size_t target_bytes, std::uint64_t seed) {
   CorpusRandom rng(seed);
   std::vector<CorpusDocument> docs;
   std::size_t total = 0;
@@ -257,4 +219,4 @@ inline std::vector<CorpusDocument> generate_corpus(std::size_t target_bytes, std
   return docs;
 }
 
-}  // namespace quorvel::bench
+}  // namespace quorvel::testsupport
