@@ -244,9 +244,9 @@ const Regex& Regex::builtin(std::string_view pattern, std::string_view panic_mes
   static auto* cache = new std::map<std::string, Regex, std::less<>>;
   std::lock_guard lock(*mutex);
   if (auto it = cache->find(pattern); it != cache->end()) return it->second;
-  auto compiled = compile(pattern);
-  if (!compiled) panic(panic_message);
-  return cache->emplace(std::string(pattern), std::move(*compiled)).first->second;
+  auto impl = make_impl(pattern, detail::PatternSource::Builtin);
+  if (!impl) panic(panic_message);
+  return cache->emplace(std::string(pattern), Regex(std::move(*impl))).first->second;
 }
 
 std::expected<std::optional<Match>, RegexError> Regex::find_at(const Subject& subject, std::size_t start) const {

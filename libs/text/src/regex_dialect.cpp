@@ -63,7 +63,10 @@ bool has_extended_flag(std::string_view p) {
 class Translator {
  public:
   Translator(std::string_view pattern, PatternSource source, bool optimise)
-      : p_(pattern), user_(source == PatternSource::User), optimise_(optimise && !has_extended_flag(pattern)) {}
+      : p_(pattern),
+        user_(source == PatternSource::User),
+        optimise_(optimise && !has_extended_flag(pattern)),
+        wide_blanks_(source == PatternSource::Builtin && !has_extended_flag(pattern)) {}
 
   std::expected<TranslatedPattern, RegexError> run() {
     while (i_ < p_.size()) {
@@ -74,6 +77,9 @@ class Translator {
         if (!character_class()) return std::unexpected(error_);
       } else if (c == '(') {
         if (!group_opening()) return std::unexpected(error_);
+      } else if (c == ' ' && wide_blanks_) {
+        emit(wide_blank_class(), i_);
+        ++i_;
       } else {
         emit(std::string_view(&p_[i_], 1), i_);
         ++i_;
@@ -83,6 +89,8 @@ class Translator {
   }
 
  private:
+  static std::string wide_blank_class() { return "[ " + std::string(kWideBlanks) + "]"; }
+
   void emit(std::string_view s, std::size_t from) {
     out_.pcre2.append(s);
     out_.origin.insert(out_.origin.end(), s.size(), from);
@@ -173,6 +181,13 @@ class Translator {
       case 'S': emit(kNonSpace, at); break;
       case 'b':
       case 'B': emit(boundary(e == 'b', i_ + 2), at); break;
+      case ' ':
+        if (wide_blanks_) {
+          emit(wide_blank_class(), at);
+        } else {
+          emit(p_.substr(i_, 2), at);
+        }
+        break;
       case 'u':
       case 'U': {
         std::string s;
@@ -209,6 +224,8 @@ class Translator {
       body.push_back(']');
       ++j;
     }
+    const std::size_t body_start = j;
+    bool has_blank = false;
     bool closed = false;
     while (j < p_.size()) {
       const char c = p_[j];
@@ -250,8 +267,23 @@ class Translator {
         j += 2;
         continue;
       }
+      if (c == ' ' || (c == '\\' && j + 1 < p_.size() && p_[j + 1] == ' ')) {
+        // A blank that ends a range ("[\t- ]") or starts one ("[ -~]") is
+        // taken as written.
+        const bool ends_range = j >= body_start + 2 && p_[j - 1] == '-';
+        const std::size_t after = c == ' ' ? j + 1 : j + 2;
+        const bool starts_range = after + 1 < p_.size() && p_[after] == '-' && p_[after + 1] != ']';
+        if (!ends_range && !starts_range) has_blank = true;
+      }
       body.push_back(c);
       ++j;
+    }
+    if (has_blank && wide_blanks_) {
+      // In front of the members, after a leading literal "-" (which must
+      // stay first to stay literal).
+      const std::size_t lead = (body.starts_with(']') ? 1 : 0);
+      const std::size_t at_member = lead + (body.compare(lead, 1, "-") == 0 ? 1 : 0);
+      body.insert(at_member, kWideBlanks);
     }
     i_ = j;
     if (!closed) {  // unterminated: let PCRE2 report it where it stands
@@ -302,6 +334,7 @@ class Translator {
   std::string_view p_;
   bool user_;
   bool optimise_;
+  bool wide_blanks_;
   std::size_t i_ = 0;
   TranslatedPattern out_;
   RegexError error_{RegexErrc::Internal, {}};

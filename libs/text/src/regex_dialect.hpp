@@ -26,7 +26,15 @@ struct TranslatedPattern {
   [[nodiscard]] std::size_t original_offset(std::size_t pcre2_offset) const noexcept;
 };
 
-enum class PatternSource { Trusted, User };
+// Built-in patterns are trusted and, beyond that, read a blank (a literal
+// space, and a space inside a bracketed class) as any of the blanks that
+// word processors put inside numbers and names: the space, the no-break
+// space U+00A0, the figure space U+2007 and the narrow no-break space
+// U+202F. Other trusted patterns and user patterns keep the space as it is.
+enum class PatternSource { Trusted, Builtin, User };
+
+// The extra blanks of built-in patterns, as PCRE2 class members.
+inline constexpr std::string_view kWideBlanks = R"(\x{A0}\x{2007}\x{202F})";
 
 // How \b and \B are written: the general two-sided look-around, or, where
 // the following piece settles one side, a single look-behind (same

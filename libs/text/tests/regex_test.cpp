@@ -331,5 +331,43 @@ TEST(Regex, BuiltinIsCompiledOnceAndPanicsOnBrokenPatterns) {
   }
 }
 
+// In built-in patterns a space stands for the other blanks too; patterns a
+// user typed, and other trusted ones, keep the space as written.
+TEST(Regex, BuiltinBlanksAlsoMatchNoBreakAndFigureSpaces) {
+  const std::string other_blanks[] = {"\xC2\xA0", "\xE2\x80\x87", "\xE2\x80\xAF"};
+  struct Case {
+    std::string_view pattern;
+    bool space;          // "04 223" matches (every kind of pattern)
+    bool other_builtin;  // "04<blank>223" matches the built-in pattern
+    bool other_user;     // ... and the same pattern typed by a user
+  };
+  const Case cases[] = {
+      {R"(\b04 223\b)", true, true, false},      // a space alone
+      {R"(\b04[ .-]223\b)", true, true, false},  // a class holding a space
+      {R"(\b04[- ]223\b)", true, true, false},   // the space after a leading hyphen
+      {R"(\b04\ 223\b)", true, true, false},     // an escaped space
+      {R"(\b04[^ ]223\b)", false, false, true},  // a negated class leaves them all out
+      {R"(04[\t- ]223)", true, false, false},     // the space ends a range: as written
+      {R"(04[ -~]223)", true, false, false},      // the space starts a range: as written
+  };
+  for (const Case& c : cases) {
+    const Regex& builtin = Regex::builtin(c.pattern, "valid blank test regex");
+    auto user = Regex::compile_user(c.pattern);
+    auto trusted = Regex::compile(c.pattern);
+    ASSERT_TRUE(user && trusted) << c.pattern;
+    EXPECT_EQ(*builtin.is_match(Subject("04 223")), c.space) << c.pattern;
+    EXPECT_EQ(*user->is_match(Subject("04 223")), c.space) << c.pattern;
+    for (const std::string& blank : other_blanks) {
+      const std::string text = "04" + blank + "223";
+      EXPECT_EQ(*builtin.is_match(Subject(text)), c.other_builtin) << c.pattern << " / " << text;
+      EXPECT_EQ(*user->is_match(Subject(text)), c.other_user) << c.pattern << " / " << text;
+      EXPECT_EQ(*trusted->is_match(Subject(text)), c.other_user) << c.pattern << " / " << text;
+    }
+  }
+  // Quoted text stays literal, and extended mode gives the space no meaning.
+  EXPECT_FALSE(*Regex::builtin(R"(04\Q \E223)", "valid blank test regex").is_match(Subject("04\xC2\xA0" "223")));
+  EXPECT_TRUE(*Regex::builtin("(?x)04 223", "valid blank test regex").full_match(Subject("04223")));
+}
+
 }  // namespace
 }  // namespace quorvel::text

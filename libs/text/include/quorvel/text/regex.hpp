@@ -116,7 +116,11 @@ class Regex {
   // A built-in pattern compiled once: panics with `panic_message` if it does
   // not compile (broken built-in data is a programming error). Returns a
   // reference to a process-wide instance keyed by the pattern text; call it
-  // from a function-local static.
+  // from a function-local static. In a built-in pattern a space, written
+  // alone or inside a bracketed class (not as a range end), also matches
+  // the no-break space U+00A0, the figure space U+2007 and the narrow
+  // no-break space U+202F, which word processors put inside numbers and
+  // between names.
   static const Regex& builtin(std::string_view pattern, std::string_view panic_message);
 
   // First match starting at or after byte `start` (the text before `start`
