@@ -64,6 +64,20 @@ TEST(DetectDates, NumericWrittenAndBirthDates) {
   for (const Case& c : cases) EXPECT_EQ(dates_in(c.text), c.expected) << c.text;
 }
 
+TEST(DetectDates, IsoDateGluedToItsTimeEndsAtItsDay) {
+  struct Case {
+    std::string_view text;
+    std::vector<Found> expected;
+  };
+  const Case cases[] = {
+      {"prise 2024-03-15T14:30:00Z", {{"2024-03-15", kClin, "03/2024"}}},
+      {"prise 2024-03-15T14:30.", {{"2024-03-15", kClin, "03/2024"}}},
+      {"Né le 1990-05-03T08:00", {{"1990-05-03", kDob, "[AGE: early 30s]"}}},
+      {"2024-03-15Tx 2024-03-15x", {}},  // a word, not a time, after the day
+  };
+  for (const Case& c : cases) EXPECT_EQ(dates_in(c.text), c.expected) << c.text;
+}
+
 TEST(DetectDates, BirthDateGluedToItsLabelIsBracketed) {
   struct Case {
     std::string_view text;

@@ -41,6 +41,9 @@ TEST(DetectIdentifiers, EmailAddresses) {
   expect_kind(EntityKind::Email, {
                                      {"mail: jan.peeters+lab@uz-leuven.be!", {"jan.peeters+lab@uz-leuven.be"}},
                                      {"a@b.c", {}},  // last label of one letter
+                                     // An internationalised domain in its ASCII form: whole.
+                                     {"a@xn--d1acufc.xn--p1ai", {"a@xn--d1acufc.xn--p1ai"}},
+                                     {"x@xn--bcher-kva.XN--VERMGENSBERATUNG-PWB-.", {"x@xn--bcher-kva.XN--VERMGENSBERATUNG-PWB"}},
                                      {"jos\xC3\xA9@example.com", {}},
                                  });
 }
@@ -59,6 +62,10 @@ TEST(DetectIdentifiers, PhoneNumbersFoundAndNotFound) {
                                      {"02/123.45.67", {"02/123.45.67"}},
                                      {"010 12 34 56", {"010 12 34 56"}},
                                      {"071/12 34 56", {"071/12 34 56"}},
+                                     // Liège, zone 04, in the groupings of the other one-digit zones.
+                                     {"04 223 58 61", {"04 223 58 61"}},
+                                     {"04/223.58.61", {"04/223.58.61"}},
+                                     {"04 22 35 861", {"04 22 35 861"}},
                                      {"062 12 34 56", {}},
                                      {"021234567", {}},
                                  });

@@ -16,6 +16,7 @@ TEST(ContactValidators, EmailAndPhone) {
   expect_detections({
       {"email", "Mail jan.peeters@example.be today.", {{Email, "jan.peeters@example.be"}}},
       {"email", "no address @ here.x", {}},
+      {"email", "write to a@xn--d1acufc.xn--p1ai now", {{Email, "a@xn--d1acufc.xn--p1ai"}}},
       // Matched by both phone patterns: two candidates, the international first.
       {"phone", "call +1 212-555-0123", {{Phone, "+1 212-555-0123"}, {Phone, "+1 212-555-0123"}}},
       {"phone", "call (212) 555-0123", {{Phone, "(212) 555-0123"}}},
@@ -34,6 +35,13 @@ TEST(ContactValidators, IpAddresses) {
       {"ipv6", "link fe80::1 up", {{IpAddress, "fe80::1"}}},
       {"ipv6", "2001:0db8:85a3:0000:0000:8a2e:0370:7334", {{IpAddress, "2001:0db8:85a3:0000:0000:8a2e:0370:7334"}}},
       {"ipv6", "loopback ::1", {}},
+      // Compressed forms and an IPv4 tail: the whole address, one span.
+      {"ipv6", "2001:db8::8a2e:370:7334 up", {{IpAddress, "2001:db8::8a2e:370:7334"}}},
+      {"ipv6", "via 64:ff9b::192.0.2.1.", {{IpAddress, "64:ff9b::192.0.2.1"}}},
+      {"ipv6", "0:0:0:0:0:ffff:10.1.2.3", {{IpAddress, "0:0:0:0:0:ffff:10.1.2.3"}}},
+      {"ipv6", "net 2001:db8::/32", {{IpAddress, "2001:db8::"}}},
+      {"ipv6", "1:2:3:4::5:6:7:8", {}},  // nine groups' worth around "::"
+      {"ipv6", "at 10:30:00, room 12:05", {}},
   });
 }
 

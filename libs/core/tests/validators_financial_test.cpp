@@ -63,10 +63,16 @@ TEST(FinancialValidators, RegistrationCaseParcelAndBirthDate) {
       {"corporate_reg", "nr 0123.456.789", {{CorporateReg, "0123.456.789"}}},
       {"corporate_reg", "nr 1001.234.567", {{CorporateReg, "1001.234.567"}}},
       {"corporate_reg", "nr 2001.234.567", {}},
+      // German register numbers: one to six digits, maybe a letter after.
+      {"corporate_reg", "Amtsgericht, HRB 12345.", {{CorporateReg, "HRB 12345"}}},
+      {"corporate_reg", "HRA 7, HRB 123456 B", {{CorporateReg, "HRA 7"}, {CorporateReg, "HRB 123456 B"}}},
+      {"corporate_reg", "HRB 12345 Berlin", {{CorporateReg, "HRB 12345"}}},
+      {"corporate_reg", "KBO 12345, HRB 1234567", {}},  // other labels keep their lengths; seven digits are not this form
       {"case_docket", "Case No. 2023-CV-01234", {{CaseNumber, "Case No. 2023-CV-01234"}}},
       {"case_docket", "a Case study", {{CaseNumber, "Case study"}}},
       {"parcel_id", "Parcel ID: 12-345/678", {{ParcelId, "Parcel ID: 12-345/678"}}},
       {"generic_dob", "Date of Birth: 12/03/1985", {{DobAge, "12/03/1985"}}},
+      {"generic_dob", "DOB: 1985-03-12T00:00:00Z", {{DobAge, "1985-03-12"}}},
   });
 }
 

@@ -47,8 +47,10 @@ TEST(LinearScanners, EmailsMatchTheEmailPattern) {
   expect_same_as_pattern(EMAIL_RE(), find_emails,
                          {"jan.peeters@example.be", "a@b.co a@b.c x@y.com.", "é.x@y.com", "éx@y.com", "_x@y.com",
                           "-x@y.com", "x@y.com_", "x@y.com9", "x@y..com", "x@.com", "x@y.coé", "a@b@c.de",
-                          "a.b@c.de@f.gh", "x@a.b.cd.e", "\xffx@y.com\xff", "+%-.@ab.cd"},
-                         {"a", "Z", "0", ".", "-", "_", "%", "+", "@", " ", "\xC3\xA9", "\xff", "co", "x@y.be"});
+                          "a.b@c.de@f.gh", "x@a.b.cd.e", "\xffx@y.com\xff", "+%-.@ab.cd", "a@xn--d1acufc.xn--p1ai",
+                          "a@b.xn--", "a@b.XN--p-", "a@b.xn--a--b-.c", "a@b.xn--9\xC3\xA9"},
+                         {"a", "Z", "0", ".", "-", "_", "%", "+", "@", " ", "\xC3\xA9", "\xff", "co", "x@y.be", "xn--",
+                          "Xn-"});
 }
 
 TEST(LinearScanners, ApiSecretsMatchTheApiSecretPattern) {

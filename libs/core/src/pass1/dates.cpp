@@ -15,7 +15,9 @@ namespace {
 
 constexpr std::string_view kDetector = "dates";
 
-constexpr std::string_view NUMERIC_DATE_RE = R"(\b(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})\b|\b(\d{4})-(\d{1,2})-(\d{1,2})\b)";
+// The ISO form may be followed by "T" and the time's first digit, which the
+// match takes in but the date's span leaves out.
+constexpr std::string_view NUMERIC_DATE_RE = R"(\b(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})\b|\b(\d{4})-(\d{1,2})-(\d{1,2})(?:\b|T\d))";
 // The blanks between the label and the date are held possessively ([ \t]*+):
 // the date starts with no blank, so the matches are those of plain [ \t]*,
 // but a label followed by a long run of blanks costs one pass over the run
@@ -256,7 +258,10 @@ Candidates detect_dates(std::string_view text, const CalendarDate& reference, Cl
     const std::int64_t year = read_number_or_zero(m.str(text, day_first ? 3 : 4));
     const auto date = make_date(year, month, day);
     if (!date) continue;
-    if (auto pushed = push_date_candidate(text, m.start(), m.end(), *date, reference, mode, out); !pushed) {
+    // An ISO date glued to its time ("2024-03-15T14:30") ends at its day:
+    // the time stays in the text, as it does after a blank.
+    const std::size_t end = day_first ? m.end() : m.group(6)->end;
+    if (auto pushed = push_date_candidate(text, m.start(), end, *date, reference, mode, out); !pushed) {
       return std::unexpected(pushed.error());
     }
   }

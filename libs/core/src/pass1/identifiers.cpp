@@ -15,7 +15,7 @@ constexpr std::string_view BE_IBAN_RE = R"((?i)\bBE\d{2}(?:[ -]?\d{4}){3}\b)";
 constexpr std::string_view PHONE_INTL_RE = R"((?:\+32|0032)(?:[ .-]*\(0\))?[ .-]*[1-9](?:[ .-]*\d){7,8}\b)";
 constexpr std::string_view PHONE_MOBILE_RE = R"(\b04[5-9]\d(?:[ ./-]?\d{2}){3}\b)";
 constexpr std::string_view PHONE_LANDLINE_RE =
-    R"(\b(?:0[239](?:[ .-]\d{3}[ .-]\d{2}[ .-]\d{2}|[ .-]\d{2}[ .-]\d{2}[ .-]\d{3}|/\d{3}[ .-]?\d{2}[ .-]?\d{2})|0(?:1[0-69]|5\d|6[013-57-9]|71|8[0-79])(?:[ .-]\d{2}[ .-]\d{2}[ .-]\d{2}|/\d{2}[ .-]?\d{2}[ .-]?\d{2}))\b)";
+    R"(\b(?:0[2349](?:[ .-]\d{3}[ .-]\d{2}[ .-]\d{2}|[ .-]\d{2}[ .-]\d{2}[ .-]\d{3}|/\d{3}[ .-]?\d{2}[ .-]?\d{2})|0(?:1[0-69]|5\d|6[013-57-9]|71|8[0-79])(?:[ .-]\d{2}[ .-]\d{2}[ .-]\d{2}|/\d{2}[ .-]?\d{2}[ .-]?\d{2}))\b)";
 
 struct Pass {
   MatchList (*find)(const text::Subject& subject);

@@ -30,7 +30,7 @@ const std::array kSteps = {
     PatternStep{"phone", all_matches<PHONE_E164_RE>, 0, nullptr, Phone, kDirect, false},
     PatternStep{"phone", all_matches<PHONE_US_RE>, 0, nullptr, Phone, kDirect, false},
     PatternStep{"ipv4", all_matches<IPV4_RE>, 0, nullptr, IpAddress, kDirect, false},
-    PatternStep{"ipv6", all_matches<IPV6_RE>, 0, nullptr, IpAddress, kDirect, false},
+    PatternStep{"ipv6", all_matches<IPV6_RE>, 0, is_ipv6_address, IpAddress, kDirect, false},
     PatternStep{"url_token", all_matches<URL_TOKEN_RE>, 2, nullptr, UrlToken, kDirect, false},
     PatternStep{"api_secret", find_api_secrets, 0, has_secret_entropy, ApiSecret, kDirect, false},
     PatternStep{"iban", nullptr, 1, is_valid_iban, Iban, kDirect, false, iban_shorter_readings, IBAN_RE},

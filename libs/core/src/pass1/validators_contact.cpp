@@ -17,9 +17,12 @@ namespace quorvel::core::pass1 {
 
 using text::Regex;
 
+// The last label is two or more letters, or the ASCII form of an
+// internationalised one ("xn--p1ai"), whose hyphens belong to it.
 const Regex& EMAIL_RE() {
-  static const Regex& re =
-      Regex::builtin(R"(\b[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,}\b)", "valid EMAIL_RE regex");
+  static const Regex& re = Regex::builtin(
+      R"(\b[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.(?:[Xx][Nn]--[A-Za-z0-9-]*[A-Za-z0-9]|[A-Za-z]{2,})\b)",
+      "valid EMAIL_RE regex");
   return re;
 }
 
@@ -40,19 +43,38 @@ const Regex& PHONE_US_RE() {
   return re;
 }
 
+constexpr std::string_view kIpv4Form =
+    R"((?:(?:25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)\.){3}(?:25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d))";
+
 const Regex& IPV4_RE() {
-  static const Regex& re = Regex::builtin(
-      R"(\b(?:(?:25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)\.){3}(?:25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)\b)", "valid IPV4_RE regex");
+  static const Regex& re = Regex::builtin(R"(\b)" + std::string(kIpv4Form) + R"(\b)", "valid IPV4_RE regex");
   return re;
 }
 
-// Eight full groups, or one to seven groups, "::" and at most one group.
-// Forms that open with "::" are not covered.
+// Eight full groups (the last two may be written as an IPv4 address), or
+// one to seven groups, "::" and what follows it: more groups, an IPv4
+// address, or nothing. The pattern takes a compressed address whole and
+// is_ipv6_address counts its groups. Forms that open with "::" are not
+// covered.
 const Regex& IPV6_RE() {
   static const Regex& re = Regex::builtin(
-      R"(\b(?:[0-9a-fA-F]{1,4}:){7}[0-9a-fA-F]{1,4}\b|\b(?:[0-9a-fA-F]{1,4}:){1,7}:[0-9a-fA-F]{0,4}\b)",
+      R"(\b(?:(?:[0-9a-fA-F]{1,4}:){6}(?:[0-9a-fA-F]{1,4}:[0-9a-fA-F]{1,4}\b|)" + std::string(kIpv4Form) +
+          R"(\b)|(?:[0-9a-fA-F]{1,4}:){1,7}:(?:(?:[0-9a-fA-F]{1,4}:){0,5})" + std::string(kIpv4Form) +
+          R"(\b|[0-9a-fA-F]{1,4}(?::[0-9a-fA-F]{1,4}){0,6}\b|\B)))",
       "valid IPV6_RE regex");
   return re;
+}
+
+bool is_ipv6_address(std::string_view address) noexcept {
+  const std::size_t gap = address.find("::");
+  if (gap != std::string_view::npos && address.find("::", gap + 1) != std::string_view::npos) return false;
+  std::size_t groups = 0;
+  for (std::size_t i = 0; i < address.size();) {
+    const std::size_t colon = std::min(address.find(':', i), address.size());
+    if (colon > i) groups += address.substr(i, colon - i).find('.') != std::string_view::npos ? 2 : 1;
+    i = colon + 1;
+  }
+  return gap == std::string_view::npos ? groups == 8 : groups <= 7;
 }
 
 // Group 1 is the parameter name with its '=', which stays in the text;
@@ -126,14 +148,30 @@ text::Match whole_match(std::size_t start, std::size_t end) {
   return text::Match({text::ByteRange{start, end}});
 }
 
-// End of "[A-Za-z0-9.-]+\.[A-Za-z]{2,}\b" matched from `d`, or 0. The
-// greedy domain run gives back one character at a time, so the last full
-// stop that a two-letter run and a word boundary follow wins.
+// End of "xn--[A-Za-z0-9-]*[A-Za-z0-9]\b" (any case) matched from `l`, or 0:
+// the longest run of label characters that ends on a letter or digit at a
+// word boundary.
+std::size_t punycode_label_end(std::string_view t, std::size_t l) noexcept {
+  if (t.size() - l < 5 || (t[l] | 0x20) != 'x' || (t[l + 1] | 0x20) != 'n' || t[l + 2] != '-' || t[l + 3] != '-') {
+    return 0;
+  }
+  std::size_t run_end = l + 4;
+  while (run_end < t.size() && (is_ascii_alnum(t[run_end]) || t[run_end] == '-')) ++run_end;
+  for (std::size_t end = run_end; end > l + 4; --end) {
+    if (is_ascii_alnum(t[end - 1]) && !word_at(t, end)) return end;
+  }
+  return 0;
+}
+
+// End of "[A-Za-z0-9.-]+\.(?:xn--...|[A-Za-z]{2,})\b" matched from `d`, or
+// 0. The greedy domain run gives back one character at a time, so the last
+// full stop that a fitting label follows wins.
 std::size_t email_domain_end(std::string_view t, std::size_t d) noexcept {
   std::size_t run_end = d;
   while (run_end < t.size() && in_domain(t[run_end])) ++run_end;
   for (std::size_t q = run_end; q-- > d + 1;) {
     if (t[q] != '.') continue;
+    if (const std::size_t end = punycode_label_end(t, q + 1); end != 0) return end;
     std::size_t end = q + 1;
     while (end < run_end && is_ascii_letter(t[end])) ++end;
     if (end - (q + 1) >= 2 && !word_at(t, end)) return end;

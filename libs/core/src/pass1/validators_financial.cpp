@@ -234,7 +234,7 @@ const Regex& EU_VAT_RE() {
 
 const Regex& CORP_REG_RE() {
   static const Regex& re = Regex::builtin(
-      R"((?i)\b(?:(?:KBO|BCE|KvK|SIRET|SIREN|HRB|HRA)\s*+[:#]?\s*+[A-Z0-9][A-Z0-9.\- ]{6,16}[0-9]|[01]\d{3}\.\d{3}\.\d{3})\b)",
+      R"((?i)\b(?:(?:KBO|BCE|KvK|SIRET|SIREN|HRB|HRA)\s*+[:#]?\s*+[A-Z0-9][A-Z0-9.\- ]{6,16}[0-9]|(?:HRB|HRA)\s*+[:#]?\s*+\d{1,6}(?:\s?(?-i:[A-Z]))?|[01]\d{3}\.\d{3}\.\d{3})\b)",
       "valid CORP_REG_RE regex");
   return re;
 }
@@ -255,7 +255,7 @@ const Regex& PARCEL_ID_RE() {
 
 const Regex& GENERIC_DOB_RE() {
   static const Regex& re = Regex::builtin(
-      R"((?i)\b(?:DOB|Date of Birth|Birthdate|Geburtsdatum|Geboortedatum|Date de naissance)\s*+[:#]?\s*+(\d{1,4}[./-]\d{1,2}[./-]\d{2,4})\b)",
+      R"((?i)\b(?:DOB|Date of Birth|Birthdate|Geburtsdatum|Geboortedatum|Date de naissance)\s*+[:#]?\s*+(\d{1,4}[./-]\d{1,2}[./-]\d{2,4})(?:\b|T\d))",
       "valid GENERIC_DOB_RE regex");
   return re;
 }

@@ -71,6 +71,9 @@ const text::Regex& URL_TOKEN_RE();
 const text::Regex& API_PREFIX_RE();
 const text::Regex& API_KEY_FORMS_RE();
 bool has_secret_entropy(std::string_view match) noexcept;
+// Whether an IPV6_RE match holds eight groups, or at most seven around "::"
+// (an IPv4 part counts as two).
+bool is_ipv6_address(std::string_view address) noexcept;
 // The matches of EMAIL_RE and of API_PREFIX_RE, found in linear time.
 MatchList find_emails(const text::Subject& subject);
 MatchList find_api_secrets(const text::Subject& subject);
