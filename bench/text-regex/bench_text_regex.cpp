@@ -88,7 +88,7 @@ void run(benchmark::State& state, std::string_view pattern) {
     Subject subject(text);
     auto all = re.find_all(subject);
     if (!all) {
-      state.SkipWithError(all.error().message.c_str());
+      state.SkipWithError(all.error().message().c_str());
       return;
     }
     found = all->size();

@@ -126,7 +126,7 @@ void encode_pieces(benchmark::State& state, const quorvel::tokenizer::Tokenizer&
   for (auto _ : state) {
     for (auto p : pieces) {
       auto e = t.encode_untruncated(p, true);
-      if (!e) state.SkipWithError(e.error().message.c_str());
+      if (!e) state.SkipWithError(e.error().message().c_str());
       benchmark::DoNotOptimize(e);
     }
   }
@@ -137,7 +137,7 @@ void BM_Load250kUnigram(benchmark::State& state) {
   const auto& fx = fixture();
   for (auto _ : state) {
     auto t = quorvel::tokenizer::Tokenizer::from_file(fx.tokenizer_json);
-    if (!t) state.SkipWithError(t.error().message.c_str());
+    if (!t) state.SkipWithError(t.error().message().c_str());
     benchmark::DoNotOptimize(t);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(fx.tokenizer_json)));
@@ -148,7 +148,7 @@ void BM_EncodeMultilingual(benchmark::State& state) {
   const auto& fx = fixture();
   auto t = quorvel::tokenizer::Tokenizer::from_file(fx.tokenizer_json);
   if (!t) {
-    state.SkipWithError(t.error().message.c_str());
+    state.SkipWithError(t.error().message().c_str());
     return;
   }
   encode_pieces(state, *t);
@@ -165,7 +165,7 @@ void BM_EncodeWithGivenFile(benchmark::State& state) {
   }
   auto t = quorvel::tokenizer::Tokenizer::from_file(path);
   if (!t) {
-    state.SkipWithError(t.error().message.c_str());
+    state.SkipWithError(t.error().message().c_str());
     return;
   }
   encode_pieces(state, *t);

@@ -136,7 +136,7 @@ std::optional<std::string> effective_preset(const ScrubArgs& args) {
 int run_scrub_tool(std::span<const std::string_view> argv, std::istream& in, std::ostream& out, std::ostream& err) {
   auto args = parse_scrub_args(argv);
   if (!args) {
-    err << "quorvel-scrub: " << args.error().message << " (see --help)\n";
+    err << "quorvel-scrub: " << args.error().message() << " (see --help)\n";
     return 2;
   }
   if (args->help) {

@@ -38,7 +38,9 @@ struct ScrubArgs {
 };
 
 struct UsageError {
-  std::string message;
+  std::string detail;
+
+  [[nodiscard]] const std::string& message() const noexcept { return detail; }
 };
 
 extern const std::string_view kScrubUsage;

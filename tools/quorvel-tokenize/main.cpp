@@ -29,13 +29,13 @@ int main(int argc, char** argv) {
   }
   auto tok = quorvel::tokenizer::Tokenizer::from_file(path);
   if (!tok) {
-    std::fprintf(stderr, "quorvel-tokenize: %s\n", tok.error().message.c_str());
+    std::fprintf(stderr, "quorvel-tokenize: %s\n", tok.error().message().c_str());
     return 1;
   }
   std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
   auto enc = tok->encode(text, add_special);
   if (!enc) {
-    std::fprintf(stderr, "quorvel-tokenize: %s\n", enc.error().message.c_str());
+    std::fprintf(stderr, "quorvel-tokenize: %s\n", enc.error().message().c_str());
     return 1;
   }
   quorvel::Json out = quorvel::Json::object();

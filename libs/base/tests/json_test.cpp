@@ -23,6 +23,25 @@ TEST(ConfidenceJson, NotFiniteBecomesNull) {
   EXPECT_EQ(dump_json(confidence_json(std::numeric_limits<float>::infinity())), "null");
 }
 
+TEST(DumpJson, InvalidUtf8IsReplacedNotThrown) {
+  struct Case {
+    std::string in;
+    std::string_view out;
+  };
+  const Case cases[] = {
+      {"Zo\xc3\xab \xf0\x9f\x98\x80", "\"Zo\xc3\xab \xf0\x9f\x98\x80\""},          // valid: kept byte for byte
+      {"a\xff" "b", "\"a\xef\xbf\xbd" "b\""},                              // stray byte
+      {"a\xc3", "\"a\xef\xbf\xbd\""},                                    // truncated at the end
+      {"\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},  // encoded surrogate: one per byte
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_NO_THROW(out = dump_json(Json::array({c.in})));
+    EXPECT_EQ(out, "[" + std::string(c.out) + "]");
+    EXPECT_TRUE(parse_json_strict(out).has_value()) << out;
+  }
+}
+
 TEST(ParseJsonStrict, KeepsKeyOrderAndRejectsDuplicatesAndGarbage) {
   auto ok = parse_json_strict(R"({"b":1,"a":{"y":2,"x":3}})");
   ASSERT_TRUE(ok.has_value());

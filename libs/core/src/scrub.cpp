@@ -61,9 +61,9 @@ std::string ScrubError::message() const {
     std::string operator()(const pass1::Pass1Error& e) const { return e.message(); }
     std::string operator()(const Pass2Error& e) const { return e.message(); }
     std::string operator()(const PropagationError& e) const {
-      return "name propagation failed: " + e.cause.message;
+      return "name propagation failed: " + e.cause.message();
     }
-    std::string operator()(const RepairError& e) const { return "span repair failed: " + e.cause.message; }
+    std::string operator()(const RepairError& e) const { return "span repair failed: " + e.cause.message(); }
   };
   return std::visit(Visitor{}, cause);
 }

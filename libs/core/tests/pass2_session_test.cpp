@@ -1,5 +1,7 @@
 #include "pass2/ort_session.hpp"
 
+#include <dlfcn.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +19,31 @@ TEST(OrtLibrary, AMissingLibraryIsAClearErrorNamingWhereItLooked) {
   ASSERT_FALSE(api);
   EXPECT_THAT(api.error(), HasSubstr("cannot load the ONNX Runtime library libonnxruntime.so.1"));
   EXPECT_THAT(api.error(), HasSubstr("/nonexistent/lib/libonnxruntime.so.1, /nonexistent/onnxruntime/"));
+}
+
+bool is_loaded(const std::filesystem::path& library) {
+  void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle) dlclose(handle);
+  return handle != nullptr;
+}
+
+TEST(OrtLibrary, ARejectedLibraryIsClosedAndTheNextCandidateTried) {
+  const std::filesystem::path stale = QUORVEL_TEST_STALE_ORT;
+  const std::filesystem::path missing = "/nonexistent/lib/libonnxruntime.so.1";
+
+  auto only_stale = load_ort_library(std::vector{missing, stale, missing});
+  ASSERT_FALSE(only_stale);
+  EXPECT_THAT(only_stale.error(), HasSubstr("the library " + stale.string() + " (version 0.0.1) does not offer API version"));
+  EXPECT_FALSE(is_loaded(stale));
+
+  // The working library after the stale one is found.
+  const auto usable = ort_library_candidates();
+  std::vector<std::filesystem::path> candidates{stale};
+  candidates.insert(candidates.end(), usable.begin(), usable.end());
+  auto api = load_ort_library(candidates);
+  ASSERT_TRUE(api) << api.error();
+  EXPECT_NE(*api, nullptr);
+  EXPECT_FALSE(is_loaded(stale));
 }
 
 TEST(OrtLibrary, TheBundleLayoutComesBeforeTheDevelopmentCopy) {

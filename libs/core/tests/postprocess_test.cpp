@@ -214,7 +214,7 @@ TEST(Repairs, ASearchThatHitsAnEngineLimitIsAnError) {
   std::vector<RawCandidate> list{candidate(EntityKind::PersonName, 0, 5)};
   auto repaired = postprocess::extend_compound_surnames(text, list);
   ASSERT_FALSE(repaired);
-  EXPECT_EQ(repaired.error().message.find("van"), std::string::npos);
+  EXPECT_EQ(repaired.error().message().find("van"), std::string::npos);
 }
 
 TEST(Propagation, NameVariants) {

@@ -2,7 +2,7 @@
 
 namespace quorvel::ocr {
 
-std::string OcrError::display_text() const {
+std::string OcrError::message() const {
   switch (kind) {
     case Kind::Unavailable:
       return "OCR provider unavailable: " + detail;

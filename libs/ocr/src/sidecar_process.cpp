@@ -130,21 +130,30 @@ class SigpipeBlock {
   bool was_pending_ = false;
 };
 
+// The file actions and attributes of one spawn. `error` is the first
+// failure of their initialisation (0 when both are usable); only what was
+// initialised is destroyed.
 class SpawnSetup {
  public:
   SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attr);
+    actions_ready_ = (error = posix_spawn_file_actions_init(&actions)) == 0;
+    if (error != 0) return;
+    attr_ready_ = (error = posix_spawnattr_init(&attr)) == 0;
   }
   ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    if (actions_ready_) posix_spawn_file_actions_destroy(&actions);
+    if (attr_ready_) posix_spawnattr_destroy(&attr);
   }
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
+  int error = 0;
+
+ private:
+  bool actions_ready_ = false;
+  bool attr_ready_ = false;
 };
 
 int remaining_ms(Clock::time_point deadline) {
@@ -178,19 +187,31 @@ std::expected<WipedBuffer, OcrError> run_sidecar(const std::filesystem::path& ex
   }
 
   SpawnSetup setup;
-  // The pipes are close-on-exec; dup2 puts plain copies on 0, 1 and 2.
-  if (in) posix_spawn_file_actions_adddup2(&setup.actions, in->read.get(), STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&setup.actions, out->write.get(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&setup.actions, err->write.get(), STDERR_FILENO);
+  if (setup.error != 0) return spawn_failed(setup.error);
+  // The pipes are close-on-exec; dup2 puts plain copies on 0, 1 and 2. A
+  // child without them would read or write whatever those descriptors are.
+  if (in) {
+    if (const int e = posix_spawn_file_actions_adddup2(&setup.actions, in->read.get(), STDIN_FILENO)) {
+      return spawn_failed(e);
+    }
+  }
+  if (const int e = posix_spawn_file_actions_adddup2(&setup.actions, out->write.get(), STDOUT_FILENO)) {
+    return spawn_failed(e);
+  }
+  if (const int e = posix_spawn_file_actions_adddup2(&setup.actions, err->write.get(), STDERR_FILENO)) {
+    return spawn_failed(e);
+  }
   // The child starts with no blocked signals and SIGPIPE at its default,
   // whatever this thread has set.
   sigset_t empty, defaults;
   sigemptyset(&empty);
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigmask(&setup.attr, &empty);
-  posix_spawnattr_setsigdefault(&setup.attr, &defaults);
-  posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  if (const int e = posix_spawnattr_setsigmask(&setup.attr, &empty)) return spawn_failed(e);
+  if (const int e = posix_spawnattr_setsigdefault(&setup.attr, &defaults)) return spawn_failed(e);
+  if (const int e = posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF)) {
+    return spawn_failed(e);
+  }
 
   std::vector<std::string> argv_store;
   argv_store.reserve(args.size() + 1);
@@ -212,8 +233,12 @@ std::expected<WipedBuffer, OcrError> run_sidecar(const std::filesystem::path& ex
     in->read.reset();
     to_child = std::move(in->write);
     if (!to_child.valid()) return std::unexpected(OcrError::execution("failed to open quorvel-ocr stdin"));
+    // Non-blocking, so that a child that stops reading cannot hang the poll
+    // loop inside write().
     const int flags = ::fcntl(to_child.get(), F_GETFL);
-    ::fcntl(to_child.get(), F_SETFL, flags | O_NONBLOCK);
+    if (flags == -1 || ::fcntl(to_child.get(), F_SETFL, flags | O_NONBLOCK) == -1) {
+      return std::unexpected(OcrError::execution("failed to write to quorvel-ocr: " + os_error(errno)));
+    }
   }
   UniqueFd from_out = std::move(out->read);
   UniqueFd from_err = std::move(err->read);

@@ -82,7 +82,7 @@ TEST(SidecarProvider, EveryOperationFailsWhenNoCandidateExists) {
   errors.push_back(provider.list_available_ocr_languages().error());
   for (const auto& e : errors) {
     EXPECT_EQ(e.kind, OcrError::Kind::Unavailable);
-    EXPECT_TRUE(e.display_text().starts_with("OCR provider unavailable: quorvel-ocr ")) << e.display_text();
+    EXPECT_TRUE(e.message().starts_with("OCR provider unavailable: quorvel-ocr ")) << e.message();
   }
 }
 
@@ -90,7 +90,7 @@ TEST(SidecarProvider, FirstExistingCandidateIsUsedEvenIfALaterOneWorks) {
   const FakeSidecar broken("echo first >&2; exit 1");
   const FakeSidecar working(printing(kOnePage));
   const SidecarOcrProvider provider(SidecarSettings{{"/nonexistent", broken.path(), working.path()}, 30s});
-  EXPECT_EQ(provider.ocr_image_bytes(as_bytes("x")).error().display_text(), "OCR execution failed: first");
+  EXPECT_EQ(provider.ocr_image_bytes(as_bytes("x")).error().message(), "OCR execution failed: first");
 }
 
 TEST(SidecarProvider, PassesTheFlagsOfEachOperationAndFeedsTheDocument) {
@@ -143,14 +143,14 @@ TEST(SidecarProvider, UnsuccessfulExitReportsTrimmedStandardError) {
     const auto result = fake.provider().ocr_image_bytes(as_bytes("img"));
     ASSERT_FALSE(result) << c.name;
     EXPECT_EQ(result.error().kind, OcrError::Kind::Execution) << c.name;
-    EXPECT_EQ(result.error().display_text(), c.want) << c.name;
+    EXPECT_EQ(result.error().message(), c.want) << c.name;
   }
 }
 
 TEST(SidecarProvider, StandardErrorIsIgnoredOnSuccess) {
   const FakeSidecar fake("echo 'some warning' >&2; " + printing(kOnePage));
   const auto doc = fake.provider().ocr_image_bytes(as_bytes("img"));
-  ASSERT_TRUE(doc) << doc.error().display_text();
+  ASSERT_TRUE(doc) << doc.error().message();
   EXPECT_EQ(doc->combined_text, "a");
 }
 
@@ -158,7 +158,7 @@ TEST(SidecarProvider, ANonExecutableSidecarFailsToSpawn) {
   const FakeSidecar fake(printing(kOnePage), {.executable = false});
   const auto result = fake.provider().ocr_image_bytes(as_bytes("img"));
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().display_text(), "OCR execution failed: failed to spawn quorvel-ocr: Permission denied");
+  EXPECT_EQ(result.error().message(), "OCR execution failed: failed to spawn quorvel-ocr: Permission denied");
 }
 
 TEST(SidecarProvider, AChildThatStopsReadingGivesAWriteErrorNotASignal) {
@@ -166,7 +166,7 @@ TEST(SidecarProvider, AChildThatStopsReadingGivesAWriteErrorNotASignal) {
   const std::string big(8 << 20, 'x');
   const auto result = fake.provider().ocr_pdf_bytes(as_bytes(big), false);
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().display_text(), "OCR execution failed: failed to write to quorvel-ocr: Broken pipe");
+  EXPECT_EQ(result.error().message(), "OCR execution failed: failed to write to quorvel-ocr: Broken pipe");
 }
 
 TEST(SidecarProvider, FullOutputPipesDoNotDeadlockWhileInputIsWritten) {
@@ -176,7 +176,7 @@ TEST(SidecarProvider, FullOutputPipesDoNotDeadlockWhileInputIsWritten) {
                          {.reads_input = false});
   const std::string big(4 << 20, 'y');
   const auto doc = fake.provider(60s).ocr_pdf_bytes(as_bytes(big), false);
-  ASSERT_TRUE(doc) << doc.error().display_text();  // leading blanks are JSON whitespace
+  ASSERT_TRUE(doc) << doc.error().message();  // leading blanks are JSON whitespace
   EXPECT_EQ(fake.input().size(), big.size());
 }
 
@@ -192,7 +192,7 @@ TEST(SidecarProvider, AJobPastItsTimeLimitIsKilled) {
     const auto start = std::chrono::steady_clock::now();
     const auto result = fake.provider(300ms).ocr_image_bytes(as_bytes("img"));
     ASSERT_FALSE(result) << name;
-    EXPECT_EQ(result.error().display_text(), "OCR execution failed: quorvel-ocr timed out") << name;
+    EXPECT_EQ(result.error().message(), "OCR execution failed: quorvel-ocr timed out") << name;
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s) << name;
   }
 }
@@ -207,7 +207,7 @@ TEST(SidecarProvider, ConvertsPagesAndFlipsBoxesToATopLeftOrigin) {
       R"({"text":"d","x":0,"y":-0.05,"width":1,"height":0.1,"confidence":1}]}]}  )";
   const FakeSidecar fake(printing(json));
   const auto doc = fake.provider().ocr_pdf_bytes(as_bytes("%PDF"), false);
-  ASSERT_TRUE(doc) << doc.error().display_text();
+  ASSERT_TRUE(doc) << doc.error().message();
   EXPECT_EQ(doc->page_count, 3u);
   EXPECT_FALSE(doc->ocr_used);
   EXPECT_EQ(doc->combined_text, "p2\fp1");
@@ -277,7 +277,7 @@ TEST(SidecarProvider, OutputThatIsNotTheExpectedJsonIsInvalid) {
     const auto result = fake.provider().ocr_image_bytes(as_bytes("img"));
     ASSERT_FALSE(result) << name;
     EXPECT_EQ(result.error().kind, OcrError::Kind::InvalidOutput) << name;
-    EXPECT_TRUE(result.error().display_text().starts_with("invalid OCR output: ")) << name;
+    EXPECT_TRUE(result.error().message().starts_with("invalid OCR output: ")) << name;
   }
 }
 
@@ -287,7 +287,7 @@ TEST(SidecarProvider, InvalidOutputMessagesDoNotQuoteTheDocument) {
   const auto result = fake.provider().ocr_image_bytes(as_bytes("img"));
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind, OcrError::Kind::InvalidOutput);
-  EXPECT_EQ(result.error().display_text().find("Peeters"), std::string::npos) << result.error().display_text();
+  EXPECT_EQ(result.error().message().find("Peeters"), std::string::npos) << result.error().message();
 }
 
 TEST(SidecarProvider, LanguagesAreTheFourRowsWithAvailabilityByPrefix) {

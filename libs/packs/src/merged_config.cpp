@@ -50,7 +50,7 @@ const std::vector<std::string_view>& universal_validator_keys() {
 Status<PackError> UserCustomRules::validate() const {
   for (const CustomRegexRule& rule : custom_regex) {
     auto compiled = text::Regex::compile_user(rule.pattern);
-    if (!compiled) return std::unexpected(PackError::invalid_regex(rule.pattern, compiled.error().message));
+    if (!compiled) return std::unexpected(PackError::invalid_regex(rule.pattern, compiled.error().message()));
   }
   return {};
 }

@@ -20,7 +20,7 @@ const std::string kNfdRene = "Rene\xCC\x81";  // e + U+0301 COMBINING ACUTE ACCE
 
 Regex must_compile(std::string_view pattern) {
   auto re = Regex::compile(pattern);
-  EXPECT_TRUE(re.has_value()) << pattern << ": " << (re ? "" : re.error().message);
+  EXPECT_TRUE(re.has_value()) << pattern << ": " << (re ? "" : re.error().message());
   return std::move(*re);
 }
 
@@ -228,7 +228,7 @@ TEST(Regex, CompileErrorsNameTheOffsetInTheOriginalPattern) {
   auto re = Regex::compile(R"(\w\w(ab)");
   ASSERT_FALSE(re);
   EXPECT_EQ(re.error().code, RegexErrc::InvalidPattern);
-  EXPECT_NE(re.error().message.find("offset 7"), std::string::npos) << re.error().message;
+  EXPECT_NE(re.error().message().find("offset 7"), std::string::npos) << re.error().message();
 }
 
 TEST(Regex, UserPatternsOutsideTheDialectAreRefused) {
@@ -264,7 +264,7 @@ TEST(Regex, CatastrophicUserPatternFailsInsteadOfReportingNoMatch) {
     auto all = re->find_all(subject);
     ASSERT_FALSE(all) << c.pattern;
     EXPECT_EQ(all.error().code, RegexErrc::MatchLimit) << c.pattern;
-    EXPECT_EQ(all.error().message.find("word"), std::string::npos);
+    EXPECT_EQ(all.error().message().find("word"), std::string::npos);
   }
 }
 
@@ -274,7 +274,7 @@ TEST(Regex, LongRepeatedGroupsDoNotExhaustTheJitStack) {
   Regex re = must_compile(R"((?:(?:ab|cd)-)+)");
   Subject subject(text);
   auto all = re.find_all(subject);
-  ASSERT_TRUE(all) << all.error().message;
+  ASSERT_TRUE(all) << all.error().message();
   ASSERT_EQ(all->size(), 1u);
   EXPECT_EQ((*all)[0].range(), (ByteRange{0, text.size()}));
 }

@@ -32,13 +32,13 @@ std::string tokenizer_json(const Parts& p) {
 
 Tokenizer load(const Parts& p) {
   auto t = Tokenizer::from_json(tokenizer_json(p));
-  if (!t) ADD_FAILURE() << t.error().message;
+  if (!t) ADD_FAILURE() << t.error().message();
   return std::move(*t);
 }
 
 Encoding encode(const Tokenizer& t, std::string_view text, bool special = false) {
   auto e = t.encode(text, special);
-  if (!e) ADD_FAILURE() << e.error().message;
+  if (!e) ADD_FAILURE() << e.error().message();
   return e ? *e : Encoding{};
 }
 
@@ -74,7 +74,7 @@ TEST(TokenizerLoad, RefusesWhatItCannotReadWithTheFeatureNamed) {
   for (const auto& c : cases) {
     auto t = Tokenizer::from_json(tokenizer_json(c.parts));
     ASSERT_FALSE(t.has_value()) << c.message_part;
-    EXPECT_NE(t.error().message.find(c.message_part), std::string::npos) << t.error().message;
+    EXPECT_NE(t.error().message().find(c.message_part), std::string::npos) << t.error().message();
   }
   EXPECT_FALSE(Tokenizer::from_json("{not json").has_value());
   EXPECT_FALSE(Tokenizer::from_json(R"({"normalizer":null})").has_value());
@@ -107,7 +107,7 @@ TEST(Unigram, NoUnknownIdIsAnErrorNotASilentDrop) {
   auto t = load({.model = R"({"type":"Unigram","unk_id":null,"vocab":[["a",-1.0]]})"});
   auto e = t.encode("ab", false);
   ASSERT_FALSE(e.has_value());
-  EXPECT_EQ(e.error().message.find("ab"), std::string::npos);  // never echoes the text
+  EXPECT_EQ(e.error().message().find("ab"), std::string::npos);  // never echoes the text
 }
 
 TEST(WordPiece, GreedyLongestMatchWithPrefixAndUnknownWords) {
@@ -356,7 +356,7 @@ TEST(Encode, RejectsInvalidUtf8) {
   auto t = load({.model = kUnigram, .pre_tokenizer = kMetaspace});
   auto e = t.encode(std::string("a\xC3(b"), true);
   ASSERT_FALSE(e.has_value());
-  EXPECT_EQ(e.error().message, "text is not valid UTF-8");
+  EXPECT_EQ(e.error().message(), "text is not valid UTF-8");
 }
 
 TEST(PreTokenizers, SplitBehaviours) {

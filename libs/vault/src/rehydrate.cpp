@@ -42,7 +42,7 @@ RehydrateResult SessionVault::rehydrate(std::string_view answer) const {
   const text::Subject subject(answer);
   auto matches = placeholder_re().find_all(subject);
   // The pattern has no nested repetition: a search limit here is a bug.
-  if (!matches) panic("placeholder search failed: " + matches.error().message);
+  if (!matches) panic("placeholder search failed: " + matches.error().message());
 
   std::size_t position = 0;
   for (const text::Match& m : *matches) {

@@ -107,6 +107,20 @@ TEST_F(Rehydrate, AnyBytesAreAccepted) {
   EXPECT_EQ(r.restorations[0].start_byte, 7u);
 }
 
+TEST_F(Rehydrate, JsonOfAnAnswerThatIsNotUtf8) {
+  // The restored text keeps the answer's bytes; its JSON form writes each
+  // invalid sequence as U+FFFD instead of failing, placeholders restored.
+  const RehydrateResult r = vault.rehydrate("\xff[PERSON_1]\xc3");
+  std::string out;
+  ASSERT_NO_THROW(out = dump_json(rehydrate_result_json(r)));
+  const auto doc = parse_json_strict(out);
+  ASSERT_TRUE(doc.has_value()) << out;
+  EXPECT_EQ((*doc)["restoredText"], "\xef\xbf\xbdJan Maes\xef\xbf\xbd");
+  ASSERT_EQ((*doc)["restorations"].size(), 1u);
+  EXPECT_EQ((*doc)["restorations"][0]["original"], "Jan Maes");
+  EXPECT_EQ((*doc)["restorations"][0]["startByte"], 1);
+}
+
 TEST_F(Rehydrate, ChangesNothingInTheVault) {
   const auto before = vault.last_activity();
   (void)vault.rehydrate("[PERSON_1]");

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
       streams.write_output(*result);
       return 0;
     }
-    message = std::move(result.error().message);
+    message = std::move(result.error().detail);
   } catch (const std::exception& e) {
     message = e.what();
   }

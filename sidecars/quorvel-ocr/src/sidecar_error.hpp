@@ -10,7 +10,9 @@ inline constexpr const char* kUsage =
     "Usage: quorvel-ocr [--stdin | <path>] [--image] [--force-ocr] [--list-languages]";
 
 struct SidecarError {
-  std::string message;
+  std::string detail;
+
+  [[nodiscard]] const std::string& message() const noexcept { return detail; }
 
   static SidecarError invalid_args() { return {kUsage}; }
   static SidecarError vision_failed(const std::string& why) { return {"Vision OCR failed: " + why}; }

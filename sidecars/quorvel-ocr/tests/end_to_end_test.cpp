@@ -22,7 +22,7 @@ TEST(SidecarEndToEnd, ClientReadsRecognisedImageAndLanguages) {
 
   const std::string png = make_image(ImageFormat::Png, {"Invoice for Anna Janssens", "", "", "Total due today"}, 1240, 1754);
   const auto doc = provider.ocr_image_bytes(as_bytes(png));
-  ASSERT_TRUE(doc) << doc.error().display_text();
+  ASSERT_TRUE(doc) << doc.error().message();
   ASSERT_EQ(doc->pages.size(), 1u);
   EXPECT_EQ(doc->page_count, 1u);
   EXPECT_TRUE(doc->ocr_used);
@@ -45,10 +45,10 @@ TEST(SidecarEndToEnd, ClientReadsRecognisedImageAndLanguages) {
 
   const auto bad = provider.ocr_image_bytes(as_bytes("not an image"));
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().display_text(), "OCR execution failed: Failed to decode image");
+  EXPECT_EQ(bad.error().message(), "OCR execution failed: Failed to decode image");
 
   const auto languages = provider.list_available_ocr_languages();
-  ASSERT_TRUE(languages) << languages.error().display_text();
+  ASSERT_TRUE(languages) << languages.error().message();
   ASSERT_EQ(languages->size(), 4u);
   for (const auto& l : *languages) EXPECT_TRUE(l.available) << l.code;
 }

@@ -56,7 +56,7 @@ TEST(CommandLine, FlagsPathAndThreshold) {
     EXPECT_EQ(s->path, c.path) << c.args.front();
     EXPECT_EQ(s->threshold, c.threshold) << c.args.front() << " " << c.args.back();
   }
-  EXPECT_EQ(parse({}).error().message, kUsage);
+  EXPECT_EQ(parse({}).error().message(), kUsage);
 }
 
 struct Named {

@@ -15,7 +15,7 @@ namespace quorvel::core::pass1 {
 
 std::string Pass1Error::message() const {
   std::string out = "rule-based detection failed (" + detector + ")";
-  if (!cause.message.empty()) out += ": " + cause.message;
+  if (!cause.message().empty()) out += ": " + cause.message();
   return out;
 }
 

@@ -98,7 +98,7 @@ struct GlinerOnnxEngine::Impl {
 
   Result<std::vector<std::uint32_t>, Pass2Error> ids_of(std::string_view s) const {
     auto enc = tokenizer.encode_untruncated(s, false);
-    if (!enc) return std::unexpected(Pass2Error::tokenizer(enc.error().message));
+    if (!enc) return std::unexpected(Pass2Error::tokenizer(enc.error().message()));
     return std::move(enc->ids);
   }
 };
@@ -136,7 +136,7 @@ NeuralCandidates GlinerOnnxEngine::detect_with_labels(std::string_view text, con
   if (text::trim_white_space(text).empty()) return std::vector<RawCandidate>{};
   const text::Subject subject(text);
   auto matches = word_split_re().find_all(subject);
-  if (!matches) return std::unexpected(Pass2Error::tokenizer("cannot split the text into words: " + matches.error().message));
+  if (!matches) return std::unexpected(Pass2Error::tokenizer("cannot split the text into words: " + matches.error().message()));
   std::vector<Word> words;
   words.reserve(matches->size());
   for (const auto& m : *matches) words.push_back({m.start(), m.end(), text.substr(m.start(), m.end() - m.start())});

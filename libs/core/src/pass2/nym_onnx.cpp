@@ -162,7 +162,7 @@ NeuralCandidates NymOnnxEngine::detect(std::string_view text, const CalendarDate
 NeuralCandidates NymOnnxEngine::detect_chunk(std::string_view piece, std::uint64_t offset,
                                              const CalendarDate& reference_date) const {
   auto enc = impl_->tokenizer.encode_untruncated(piece, true);
-  if (!enc) return std::unexpected(Pass2Error::tokenizer(enc.error().message));
+  if (!enc) return std::unexpected(Pass2Error::tokenizer(enc.error().message()));
   // More tokens than the model takes: scan the piece in smaller pieces
   // rather than letting anything past the limit go unread.
   if (impl_->token_limit && enc->ids.size() > *impl_->token_limit && piece.size() > 1) {

@@ -78,23 +78,26 @@ std::vector<std::filesystem::path> ort_library_candidates() {
 
 Result<const OrtApi*, std::string> load_ort_library(std::span<const std::filesystem::path> candidates) {
   std::string tried;
+  std::string rejected;  // why libraries that opened were not used
   for (const auto& path : candidates) {
     if (!tried.empty()) tried += ", ";
     tried += path.string();
-    // Never closed: sessions and the environment live until the process ends.
+    // The accepted library is never closed: sessions and the environment
+    // live until the process ends. A rejected one is closed at once.
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) continue;
     using GetApiBase = const OrtApiBase* (*)();
     auto get_base = reinterpret_cast<GetApiBase>(dlsym(handle, "OrtGetApiBase"));
     const OrtApiBase* base = get_base ? get_base() : nullptr;
     const OrtApi* api = base ? base->GetApi(ORT_API_VERSION) : nullptr;
-    if (!api) {
-      std::string version = base && base->GetVersionString ? base->GetVersionString() : "unknown";
-      return std::unexpected("the library " + path.string() + " (version " + version +
-                             ") does not offer API version " + std::to_string(ORT_API_VERSION));
-    }
-    return api;
+    if (api) return api;
+    const std::string version = base && base->GetVersionString ? base->GetVersionString() : "unknown";
+    if (!rejected.empty()) rejected += "; ";
+    rejected += "the library " + path.string() + " (version " + version + ") does not offer API version " +
+                std::to_string(ORT_API_VERSION);
+    dlclose(handle);
   }
+  if (!rejected.empty()) return std::unexpected(rejected);
   return std::unexpected(std::string("cannot load the ONNX Runtime library ") + kLibraryName +
                          " (looked in: " + (tried.empty() ? std::string("nowhere") : tried) + ")");
 }

@@ -35,7 +35,9 @@ namespace quorvel::core::pass2 {
 const OrtApi& ort_api();
 
 // Loads the library from the first candidate that opens and offers this
-// build's API version; the text of the failure names every path tried.
+// build's API version, trying every candidate in order and closing those it
+// rejects. The failure names each library rejected and why, or, when none
+// opened, every path tried.
 Result<const OrtApi*, std::string> load_ort_library(std::span<const std::filesystem::path> candidates);
 // Where this process looks for libonnxruntime.so.1, in order.
 std::vector<std::filesystem::path> ort_library_candidates();

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     const std::string name = fixture["tokenizer"].get<std::string>();
     auto tok = quorvel::tokenizer::Tokenizer::from_file(dir / name);
     if (!tok) {
-      std::printf("FAIL %s: %s\n", name.c_str(), tok.error().message.c_str());
+      std::printf("FAIL %s: %s\n", name.c_str(), tok.error().message().c_str());
       failed += static_cast<int>(fixture["cases"].size());
       continue;
     }
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
       auto enc = tok->encode(text, add_special);
       if (!enc) {
         std::printf("FAIL %s %s special=%d: %s\n", name.c_str(), show_text(c["text"]).c_str(), add_special,
-                    enc.error().message.c_str());
+                    enc.error().message().c_str());
         ++failed;
         continue;
       }

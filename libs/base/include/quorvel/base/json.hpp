@@ -24,7 +24,9 @@ Json confidence_json(float value);
 // The error text names the position, never the document's content.
 std::expected<Json, std::string> parse_json_strict(std::string_view text);
 
-// Compact form, UTF-8 kept as is.
+// Compact form, valid UTF-8 kept as is. Never throws: a string that is not
+// valid UTF-8 (an AI answer may hold any bytes) has each invalid sequence
+// written as U+FFFD, so the output is always valid JSON.
 std::string dump_json(const Json& value);
 
 }  // namespace quorvel

@@ -1,4 +1,4 @@
-// The OCR client's failures. `display_text()` is what the user sees; callers
+// The OCR client's failures. `message()` is what the user sees; callers
 // pass it on unchanged (ingest wraps it as "OCR error: {}").
 #pragma once
 
@@ -21,7 +21,7 @@ struct OcrError {
   static OcrError invalid_output(std::string detail) { return {Kind::InvalidOutput, std::move(detail)}; }
 
   // "OCR provider unavailable: {}", "OCR execution failed: {}", "invalid OCR output: {}"
-  [[nodiscard]] std::string display_text() const;
+  [[nodiscard]] std::string message() const;
 
   friend bool operator==(const OcrError&, const OcrError&) = default;
 };

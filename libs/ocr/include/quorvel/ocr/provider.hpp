@@ -4,7 +4,7 @@
 //
 //   auto provider = quorvel::ocr::default_ocr_provider();
 //   auto doc = provider->ocr_image_bytes(png.bytes());
-//   if (!doc) return fail(doc.error().display_text());
+//   if (!doc) return fail(doc.error().message());
 #pragma once
 
 #include "quorvel/ocr/error.hpp"

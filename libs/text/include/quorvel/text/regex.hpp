@@ -52,7 +52,9 @@ struct RegexError {
   RegexErrc code;
   // For compile errors: PCRE2's message and the offset in the pattern. For
   // search errors: which limit was hit. Never contains searched text.
-  std::string message;
+  std::string detail;
+
+  [[nodiscard]] const std::string& message() const noexcept { return detail; }
 };
 
 struct ByteRange {

@@ -3,7 +3,7 @@
 // and, for each token, the byte range of the original text it came from.
 //
 //   auto tok = quorvel::tokenizer::Tokenizer::from_file(dir / "tokenizer.json");
-//   if (!tok) return fail(tok.error().message);
+//   if (!tok) return fail(tok.error().message());
 //   auto enc = tok->encode(text, /*add_special_tokens=*/true);
 //   // enc->ids[i], enc->attention_mask[i], enc->offsets[i] = {start, end}
 //
@@ -33,7 +33,9 @@
 namespace quorvel::tokenizer {
 
 struct TokenizerError {
-  std::string message;
+  std::string detail;
+
+  [[nodiscard]] const std::string& message() const noexcept { return detail; }
 };
 
 struct Encoding {
