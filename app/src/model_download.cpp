@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <strings.h>
 #include <mutex>
 #include <system_error>
 
@@ -101,6 +102,7 @@ struct Transfer {
   std::chrono::milliseconds stall_timeout{0};
 
   bool head_done = false;       // the final response head has been accepted
+  bool has_location = false;    // the head being read names a redirect target
   std::string failure;          // our own reason for stopping the transfer
   bool stalled = false;
   PartFile file;
@@ -135,13 +137,20 @@ struct Transfer {
     const std::size_t length = size * count;
     t->last_activity = Clock::now();
     const std::string_view line(data, length);
+    if (line.starts_with("HTTP/")) {
+      t->has_location = false;
+      return length;
+    }
+    if (line.size() > 9 && strncasecmp(line.data(), "location:", 9) == 0) {
+      t->has_location = true;
+      return length;
+    }
     if (line != "\r\n" && line != "\n") return length;
     long code = 0;
     curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &code);
     if (code >= 100 && code < 200) return length;  // an interim head; the real one follows
-    char* redirect = nullptr;
-    curl_easy_getinfo(t->curl, CURLINFO_REDIRECT_URL, &redirect);
-    if (code >= 300 && code < 400 && redirect != nullptr) return length;  // libcurl follows it
+    // libcurl follows the redirect (to https only) and reports on the next head.
+    if (code >= 300 && code < 400 && t->has_location) return length;
     return t->accept_head() ? length : 0;
   }
 
