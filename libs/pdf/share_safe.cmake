@@ -3,13 +3,13 @@ target_sources(quorvel_pdf PRIVATE
   src/needles.cpp
   src/leak_audit_json.cpp
   src/leak_audit_objects.cpp
-  src/image_pdf_writer.cpp)
-find_package(ZLIB REQUIRED)
+  src/image_pdf_writer.cpp
+  src/burn_in_boxes.cpp)
 target_compile_definitions(quorvel_pdf PRIVATE POINTERHOLDER_TRANSITION=4)
 target_link_libraries(quorvel_pdf PRIVATE quorvel::text PkgConfig::QPDF ZLIB::ZLIB)
 
 quorvel_add_gtest(NAME quorvel_pdf_share_safe_tests
-  SOURCES tests/needles_test.cpp tests/leak_audit_objects_test.cpp tests/image_pdf_writer_test.cpp
+  SOURCES tests/needles_test.cpp tests/leak_audit_objects_test.cpp tests/image_pdf_writer_test.cpp tests/burn_in_boxes_test.cpp
           tests/qpdf_fixtures.cpp
   LIBS quorvel::pdf quorvel::text PkgConfig::QPDF ZLIB::ZLIB
   LABELS lib)
