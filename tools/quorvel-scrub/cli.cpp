@@ -133,6 +133,30 @@ std::optional<std::string> effective_preset(const ScrubArgs& args) {
   return std::nullopt;
 }
 
+Result<ScrubSetup, std::string> prepare_scrub(const ScrubArgs& args) {
+  const packs::PackRegistry registry = packs::PackRegistry::builtin();
+  const auto preset = effective_preset(args);
+  auto config = registry.resolve_merged(args.pack, preset ? std::optional<std::string_view>(*preset) : std::nullopt);
+  if (!config) return std::unexpected(config.error().message());
+
+  ScrubSetup setup;
+  if (args.model) {
+    auto loaded = core::pass2::load_engine_auto(*args.model, core::pass2::Pass2Config::default_config());
+    if (!loaded) return std::unexpected(loaded.error().message());
+    setup.engine = std::move(*loaded);
+  }
+  setup.options.pack = std::move(*config);
+  setup.options.reference_date = args.date.value_or(today());
+  setup.options.clinical_date_mode = args.date_mode;
+  return setup;
+}
+
+Result<core::ScrubResult, std::string> run_scrub(const ScrubSetup& setup, std::string_view text) {
+  auto result = core::scrub_with_engine(text, setup.options, setup.engine.get());
+  if (!result) return std::unexpected(result.error().message());
+  return std::move(*result);
+}
+
 int run_scrub_tool(std::span<const std::string_view> argv, std::istream& in, std::ostream& out, std::ostream& err) {
   auto args = parse_scrub_args(argv);
   if (!args) {
@@ -144,22 +168,10 @@ int run_scrub_tool(std::span<const std::string_view> argv, std::istream& in, std
     return 0;
   }
 
-  const packs::PackRegistry registry = packs::PackRegistry::builtin();
-  const auto preset = effective_preset(*args);
-  auto config = registry.resolve_merged(args->pack, preset ? std::optional<std::string_view>(*preset) : std::nullopt);
-  if (!config) {
-    err << "quorvel-scrub: " << config.error().message() << '\n';
+  auto setup = prepare_scrub(*args);
+  if (!setup) {
+    err << "quorvel-scrub: " << setup.error() << '\n';
     return 1;
-  }
-
-  std::unique_ptr<core::pass2::NeuralPiiEngine> engine;
-  if (args->model) {
-    auto loaded = core::pass2::load_engine_auto(*args->model, core::pass2::Pass2Config::default_config());
-    if (!loaded) {
-      err << "quorvel-scrub: " << loaded.error().message() << '\n';
-      return 1;
-    }
-    engine = std::move(*loaded);
   }
 
   const std::optional<std::string> input = read_all(in);
@@ -173,15 +185,12 @@ int run_scrub_tool(std::span<const std::string_view> argv, std::istream& in, std
     return 1;
   }
 
-  core::ScrubOptions options;
-  options.pack = std::move(*config);
-  options.reference_date = args->date.value_or(today());
-  options.clinical_date_mode = args->date_mode;
-  auto result = core::scrub_with_engine(text, options, engine.get());
+  auto result = run_scrub(*setup, text);
   if (!result) {
-    err << "quorvel-scrub: " << result.error().message() << '\n';
+    err << "quorvel-scrub: " << result.error() << '\n';
     return 1;
   }
+  const core::ScrubOptions& options = setup->options;
   if (args->vault) return print_vault(*args, std::move(*result), *options.pack, out, err);
 
   Json spans = Json::array();

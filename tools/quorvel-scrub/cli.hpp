@@ -13,9 +13,12 @@
 
 #include <quorvel/base/result.hpp>
 #include <quorvel/core/calendar.hpp>
+#include <quorvel/core/pass2/engine.hpp>
+#include <quorvel/core/scrub.hpp>
 #include <quorvel/core/types.hpp>
 
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,6 +53,19 @@ Result<ScrubArgs, UsageError> parse_scrub_args(std::span<const std::string_view>
 
 // The preset to resolve for these arguments, if any.
 std::optional<std::string> effective_preset(const ScrubArgs& args);
+
+// What a scrub with these arguments runs on: the resolved pack, the options
+// and the loaded neural engine (none without --model). Other developer
+// programs (quorvel-doc redact) scrub through these two calls too.
+struct ScrubSetup {
+  core::ScrubOptions options;  // options.pack is always set
+  std::unique_ptr<core::pass2::NeuralPiiEngine> engine;
+};
+
+// The error is the message the program prints after its name: the pack,
+// preset or model could not be loaded.
+Result<ScrubSetup, std::string> prepare_scrub(const ScrubArgs& args);
+Result<core::ScrubResult, std::string> run_scrub(const ScrubSetup& setup, std::string_view text);
 
 // The whole program: exit status 0, 1 (the input, the pack or the scrub
 // failed) or 2 (usage).
