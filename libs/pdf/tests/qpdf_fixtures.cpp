@@ -39,9 +39,12 @@ std::string make_fixture_pdf(const FixtureSpec& spec) {
     page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
     page.replaceKey("/MediaBox", QPDFObjectHandle::newArray({QPDFObjectHandle::newInteger(0),
                                                              QPDFObjectHandle::newInteger(0),
-                                                             QPDFObjectHandle::newInteger(200),
-                                                             QPDFObjectHandle::newInteger(200)}));
+                                                             QPDFObjectHandle::newReal(p.width, 2),
+                                                             QPDFObjectHandle::newReal(p.height, 2)}));
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+    resources.replaceKey("/Font", QPDFObjectHandle::parse(
+                                      "<< /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                                      "/Encoding /WinAnsiEncoding >> >>"));
     if (!p.properties.empty()) {
       QPDFObjectHandle props = QPDFObjectHandle::newDictionary();
       for (const auto& [name, text] : p.properties) {

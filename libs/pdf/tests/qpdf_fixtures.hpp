@@ -20,7 +20,9 @@ struct FixturePage {
               Properties properties = {})
       : content(std::move(content)), form(form), annots(annots), properties(std::move(properties)) {}
 
-  std::string content;  // the content stream's operators
+  std::string content;  // the content stream's operators; /F1 is Helvetica
+  float width = 200.0f;   // points
+  float height = 200.0f;
   ContentForm form;
   AnnotsForm annots;
   // /Resources /Properties entries: name (without slash) -> /ActualText bytes.
