@@ -25,6 +25,9 @@ template <class T>
 using Res = std::expected<T, TokenizerError>;
 using Status = std::expected<void, TokenizerError>;
 
+// A normalizer made the text grow past the limit of NormalizedString.
+inline constexpr std::string_view kGrowthError = "the normalizer makes the text too long";
+
 inline std::unexpected<TokenizerError> fail(std::string message) {
   return std::unexpected(TokenizerError{std::move(message)});
 }
@@ -132,10 +135,16 @@ class PostProcessor {
   virtual void process(WorkEncoding& e, bool add_special_tokens) const = 0;
 };
 
-Res<std::unique_ptr<Normalizer>> make_normalizer(const Json& j);
-Res<std::unique_ptr<PreTokenizer>> make_pre_tokenizer(const Json& j);
+// A Sequence inside a Sequence is built by a recursive call: the nesting
+// is refused past this depth (real files nest one or two levels), so that
+// a hostile file cannot exhaust the stack.
+inline constexpr int kMaxSequenceDepth = 8;
+
+// `depth` is the number of Sequences around `j`.
+Res<std::unique_ptr<Normalizer>> make_normalizer(const Json& j, int depth = 0);
+Res<std::unique_ptr<PreTokenizer>> make_pre_tokenizer(const Json& j, int depth = 0);
 Res<std::unique_ptr<Model>> make_model(const Json& j);
-Res<std::unique_ptr<PostProcessor>> make_post_processor(const Json& j);
+Res<std::unique_ptr<PostProcessor>> make_post_processor(const Json& j, int depth = 0);
 
 // Helpers for reading sections.
 std::string type_of(const Json& j);

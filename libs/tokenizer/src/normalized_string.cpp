@@ -24,8 +24,20 @@ std::vector<char32_t> chars_of(std::string_view s) {
   return out;
 }
 
+namespace {
+
+constexpr std::size_t kMaxGrowthFactor = 64;
+constexpr std::size_t kMinGrowthBytes = 4096;  // a prefix on a one-letter piece
+constexpr std::size_t kMaxGrowthBytes = std::size_t{16} << 20;
+
+std::size_t growth_limit_of(std::size_t size) {
+  return size + std::min(std::max(size * (kMaxGrowthFactor - 1), kMinGrowthBytes), kMaxGrowthBytes);
+}
+
+}  // namespace
+
 NormalizedString::NormalizedString(std::string_view text, std::size_t shift)
-    : normalized_(text), shift_(shift) {
+    : normalized_(text), shift_(shift), growth_limit_(growth_limit_of(text.size())) {
   align_.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     auto d = text::decode_utf8(text, i);
@@ -97,9 +109,18 @@ void NormalizedString::prepend(std::string_view s) {
   transform_range(0, first.size, dest, 0);
 }
 
-void NormalizedString::replace(const MatchList& matches, std::string_view content) {
-  bool any = std::any_of(matches.begin(), matches.end(), [](const auto& m) { return m.second; });
-  if (!any) return;
+bool NormalizedString::replace(const MatchList& matches, std::string_view content) {
+  std::size_t count = 0, removed = 0;
+  for (const auto& [range, is_match] : matches) {
+    if (!is_match) continue;
+    ++count;
+    removed += range.second - range.first;
+  }
+  if (count == 0) return true;
+  // The size of the result, computed without overflow.
+  const std::size_t kept = normalized_.size() - removed;
+  if (!content.empty() && count > (growth_limit_ - std::min(kept, growth_limit_)) / content.size()) return false;
+  if (!fits_growth_limit(kept + count * content.size())) return false;
   auto content_chars = chars_of(content);
   std::string out;
   std::vector<Offsets> out_align;
@@ -122,6 +143,7 @@ void NormalizedString::replace(const MatchList& matches, std::string_view conten
   }
   normalized_ = std::move(out);
   align_ = std::move(out_align);
+  return true;
 }
 
 void NormalizedString::filter(const std::function<bool(char32_t)>& keep) {
@@ -200,6 +222,7 @@ NormalizedString NormalizedString::slice(std::size_t start, std::size_t end) con
   s.align_.assign(align_.begin() + static_cast<std::ptrdiff_t>(start),
                   align_.begin() + static_cast<std::ptrdiff_t>(end));
   s.shift_ = start < end ? align_[start].first : shift_ + start;
+  s.growth_limit_ = growth_limit_of(s.normalized_.size());
   return s;
 }
 

@@ -41,6 +41,12 @@ class NormalizedString {
 
   const std::string& get() const { return normalized_; }
   bool empty() const { return normalized_.empty(); }
+  // Normalisation may make a text at most 64 times as long as it was (or
+  // 4 KiB longer, for short pieces) and never more than 16 MiB longer: each
+  // byte also costs an alignment entry. A normalizer that would go past
+  // this fails instead. A slice starts its own allowance.
+  bool fits_growth_limit(std::size_t size) const { return size <= growth_limit_; }
+  bool fits_growth_limit() const { return fits_growth_limit(normalized_.size()); }
   std::size_t original_shift() const { return shift_; }
 
   // The original byte range of a range of the current form (absolute).
@@ -51,8 +57,9 @@ class NormalizedString {
                        std::size_t initial_offset);
   void prepend(std::string_view s);
   // Replaces every match by `content` (each match's chars removed, the
-  // content's chars inserted after it).
-  void replace(const MatchList& matches, std::string_view content);
+  // content's chars inserted after it). Returns false, changing nothing,
+  // when the result would not fit the growth limit.
+  [[nodiscard]] bool replace(const MatchList& matches, std::string_view content);
   void filter(const std::function<bool(char32_t)>& keep);
   void map(const std::function<char32_t(char32_t)>& f);
   void lowercase();
@@ -66,6 +73,7 @@ class NormalizedString {
   std::string normalized_;
   std::vector<Offsets> align_;  // per byte of normalized_, absolute original range
   std::size_t shift_ = 0;
+  std::size_t growth_limit_ = 0;
 };
 
 std::vector<char32_t> chars_of(std::string_view s);

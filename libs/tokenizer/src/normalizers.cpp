@@ -51,8 +51,10 @@ class SequenceNormalizer final : public Normalizer {
   explicit SequenceNormalizer(std::vector<std::unique_ptr<Normalizer>> parts)
       : parts_(std::move(parts)) {}
   Status normalize(NormalizedString& s) const override {
-    for (const auto& p : parts_)
+    for (const auto& p : parts_) {
       if (auto r = p->normalize(s); !r) return r;
+      if (!s.fits_growth_limit()) return fail(std::string(kGrowthError));
+    }
     return {};
   }
 
@@ -185,7 +187,7 @@ class ReplaceNormalizer final : public Normalizer {
   Status normalize(NormalizedString& s) const override {
     auto m = pattern_.find_matches(s.get());
     if (!m) return std::unexpected(m.error());
-    s.replace(*m, content_);
+    if (!s.replace(*m, content_)) return fail(std::string(kGrowthError));
     return {};
   }
 
@@ -293,14 +295,15 @@ Res<Pattern> read_pattern(const Json& j, std::string_view what) {
   return fail(std::string(what) + ": pattern missing");
 }
 
-Res<std::unique_ptr<Normalizer>> make_normalizer(const Json& j) {
+Res<std::unique_ptr<Normalizer>> make_normalizer(const Json& j, int depth) {
   const std::string type = type_of(j);
   if (type == "Sequence") {
+    if (depth >= kMaxSequenceDepth) return fail("normalizer Sequence nested too deeply");
     if (!j.contains("normalizers") || !j["normalizers"].is_array())
       return fail("normalizer Sequence without normalizers");
     std::vector<std::unique_ptr<Normalizer>> parts;
     for (const auto& p : j["normalizers"]) {
-      auto n = make_normalizer(p);
+      auto n = make_normalizer(p, depth + 1);
       if (!n) return std::unexpected(n.error());
       parts.push_back(std::move(*n));
     }

@@ -172,7 +172,7 @@ Res<std::vector<TemplateItem>> read_template(const Json& j) {
 
 }  // namespace
 
-Res<std::unique_ptr<PostProcessor>> make_post_processor(const Json& j) {
+Res<std::unique_ptr<PostProcessor>> make_post_processor(const Json& j, int depth) {
   const std::string type = type_of(j);
   if (type == "TemplateProcessing") {
     auto items = read_template(j);
@@ -197,11 +197,12 @@ Res<std::unique_ptr<PostProcessor>> make_post_processor(const Json& j) {
     return std::make_unique<ByteLevelProcessor>(*trim, *add);
   }
   if (type == "Sequence") {
+    if (depth >= kMaxSequenceDepth) return fail("post-processor Sequence nested too deeply");
     if (!j.contains("processors") || !j["processors"].is_array())
       return fail("post-processor Sequence without processors");
     std::vector<std::unique_ptr<PostProcessor>> parts;
     for (const auto& p : j["processors"]) {
-      auto pp = make_post_processor(p);
+      auto pp = make_post_processor(p, depth + 1);
       if (!pp) return std::unexpected(pp.error());
       parts.push_back(std::move(*pp));
     }

@@ -57,7 +57,8 @@ class MetaspacePreTokenizer final : public PreTokenizer {
   }
   Status pre_tokenize(PreTokenizedString& s) const override {
     return s.split([&](NormalizedString n) -> Res<std::vector<Split>> {
-      n.replace(find_char_matches(n.get(), [](char32_t c) { return c == U' '; }), rep_);
+      if (!n.replace(find_char_matches(n.get(), [](char32_t c) { return c == U' '; }), rep_))
+        return fail(std::string(kGrowthError));
       bool starts = n.get().starts_with(rep_);
       if (scheme_ == PrependScheme::Always && !starts) n.prepend(rep_);
       if (scheme_ == PrependScheme::First && !starts && n.original_shift() == 0) n.prepend(rep_);
@@ -237,14 +238,15 @@ Res<char32_t> single_char(const Json& j, const char* key, std::string_view what)
 
 }  // namespace
 
-Res<std::unique_ptr<PreTokenizer>> make_pre_tokenizer(const Json& j) {
+Res<std::unique_ptr<PreTokenizer>> make_pre_tokenizer(const Json& j, int depth) {
   const std::string type = type_of(j);
   if (type == "Sequence") {
+    if (depth >= kMaxSequenceDepth) return fail("pre-tokenizer Sequence nested too deeply");
     if (!j.contains("pretokenizers") || !j["pretokenizers"].is_array())
       return fail("pre-tokenizer Sequence without pretokenizers");
     std::vector<std::unique_ptr<PreTokenizer>> parts;
     for (const auto& p : j["pretokenizers"]) {
-      auto t = make_pre_tokenizer(p);
+      auto t = make_pre_tokenizer(p, depth + 1);
       if (!t) return std::unexpected(t.error());
       parts.push_back(std::move(*t));
     }

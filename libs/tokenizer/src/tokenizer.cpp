@@ -111,6 +111,11 @@ class AddedTokenMatcher {
 
 enum class Direction { Left, Right };
 
+// Lengths of truncation and padding above this are refused at load: no
+// model takes more tokens, and padding to a length read from the file
+// would allocate whatever it says.
+constexpr std::uint64_t kMaxSequenceLength = std::uint64_t{1} << 20;
+
 // One sequence is encoded at a time, so the stride (which only shapes the
 // overflowing pieces, never returned here) does not matter, and
 // LongestFirst and OnlyFirst cut the same way.
@@ -176,8 +181,10 @@ struct Tokenizer::Impl {
     p.splits.push_back({NormalizedString(text, 0), std::nullopt});
     if (auto r = split_added(p, raw_matcher); !r) return std::unexpected(r.error());
     if (auto r = p.split([&](NormalizedString n) -> Res<std::vector<Split>> {
-          if (normalizer)
+          if (normalizer) {
             if (auto s = normalizer->normalize(n); !s) return std::unexpected(s.error());
+            if (!n.fits_growth_limit()) return fail(std::string(kGrowthError));
+          }
           std::vector<Split> out;
           out.push_back({std::move(n), std::nullopt});
           return out;
@@ -336,6 +343,8 @@ Res<std::shared_ptr<Tokenizer::Impl>> build(const Json& doc) {
     const Json& t = doc["truncation"];
     if (!t.contains("max_length") || !t["max_length"].is_number_unsigned())
       return fail("truncation without max_length");
+    if (t["max_length"].get<std::uint64_t>() > kMaxSequenceLength)
+      return fail("truncation max_length is larger than " + std::to_string(kMaxSequenceLength) + " tokens");
     auto dir = read_direction(t);
     if (!dir) return std::unexpected(dir.error());
     const std::string strategy = t.value("strategy", std::string("LongestFirst"));
@@ -350,12 +359,18 @@ Res<std::shared_ptr<Tokenizer::Impl>> build(const Json& doc) {
     if (!dir) return std::unexpected(dir.error());
     pad.direction = *dir;
     const Json strategy = p.value("strategy", Json("BatchLongest"));
-    if (strategy.is_object() && strategy.contains("Fixed") && strategy["Fixed"].is_number_unsigned())
+    const std::string too_long = " is larger than " + std::to_string(kMaxSequenceLength) + " tokens";
+    if (strategy.is_object() && strategy.contains("Fixed") && strategy["Fixed"].is_number_unsigned()) {
+      if (strategy["Fixed"].get<std::uint64_t>() > kMaxSequenceLength) return fail("padding length" + too_long);
       pad.fixed = strategy["Fixed"].get<std::size_t>();
-    else if (strategy != "BatchLongest")
+    } else if (strategy != "BatchLongest") {
       return fail("unsupported padding strategy");
-    if (p.contains("pad_to_multiple_of") && p["pad_to_multiple_of"].is_number_unsigned())
+    }
+    if (p.contains("pad_to_multiple_of") && p["pad_to_multiple_of"].is_number_unsigned()) {
+      if (p["pad_to_multiple_of"].get<std::uint64_t>() > kMaxSequenceLength)
+        return fail("padding pad_to_multiple_of" + too_long);
       pad.multiple_of = p["pad_to_multiple_of"].get<std::size_t>();
+    }
     pad.pad_id = p.value("pad_id", 0u);
     pad.pad_token = p.value("pad_token", std::string("[PAD]"));
     impl->padding = std::move(pad);
@@ -415,6 +430,11 @@ std::optional<std::string> Tokenizer::id_to_token(std::uint32_t id) const {
   for (const auto& a : impl_->added)
     if (a.id == id) return a.content;
   return impl_->model->id_to_token(id);
+}
+
+std::optional<std::size_t> Tokenizer::truncation_max_length() const {
+  if (!impl_->truncation) return std::nullopt;
+  return impl_->truncation->max_length;
 }
 
 std::vector<std::uint32_t> Tokenizer::special_token_ids() const {

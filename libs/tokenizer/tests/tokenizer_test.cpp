@@ -387,3 +387,77 @@ TEST(PreTokenizers, SplitBehaviours) {
 }
 
 }  // namespace
+
+// Hostile files: each is refused, or its encoding fails, with a message,
+// instead of overflowing the stack or allocating what the file says.
+
+// `depth` Sequences of `type`, each holding the next, around `leaf`.
+std::string nested(std::string_view type, std::string_view list, std::size_t depth, std::string_view leaf) {
+  std::string out;
+  for (std::size_t i = 0; i < depth; ++i) out += R"({"type":")" + std::string(type) + R"(",")" + std::string(list) + R"(":[)";
+  out += leaf;
+  for (std::size_t i = 0; i < depth; ++i) out += "]}";
+  return out;
+}
+
+TEST(HostileTokenizerFiles, DeeplyNestedSequencesAreRefused) {
+  struct Case {
+    Parts parts;
+    std::string message_part;
+  };
+  const Case cases[] = {
+      {{.model = kUnigram, .normalizer = nested("Sequence", "normalizers", 20000, R"({"type":"NFC"})")}, "normalizer"},
+      {{.model = kUnigram, .pre_tokenizer = nested("Sequence", "pretokenizers", 20000, kMetaspace)}, "pre-tokenizer"},
+      {{.model = kUnigram, .post_processor = nested("Sequence", "processors", 20000, kTemplate)}, "post-processor"},
+  };
+  for (const Case& c : cases) {
+    auto t = Tokenizer::from_json(tokenizer_json(c.parts));
+    ASSERT_FALSE(t.has_value()) << c.message_part;
+    EXPECT_NE(t.error().message.find(c.message_part + " Sequence nested too deeply"), std::string::npos)
+        << t.error().message;
+  }
+  // Real files nest a level or two: still read.
+  load({.model = kUnigram, .normalizer = nested("Sequence", "normalizers", 3, R"({"type":"NFC"})"),
+        .pre_tokenizer = nested("Sequence", "pretokenizers", 3, kMetaspace)});
+}
+
+TEST(HostileTokenizerFiles, HugeTruncationAndPaddingLengthsAreRefusedAtLoad) {
+  const std::string pad_tail = R"(,"direction":"Right","pad_id":0,"pad_type_id":0,"pad_token":"<unk>"})";
+  struct Case {
+    std::string truncation = "null";
+    std::string padding = "null";
+  };
+  const Case cases[] = {
+      {.padding = R"({"strategy":{"Fixed":18446744073709551615},"pad_to_multiple_of":null)" + pad_tail},
+      {.padding = R"({"strategy":"BatchLongest","pad_to_multiple_of":9223372036854775808)" + pad_tail},
+      {.padding = R"({"strategy":{"Fixed":4000000000},"pad_to_multiple_of":null)" + pad_tail},
+      {.truncation = R"({"direction":"Right","max_length":18446744073709551615,"strategy":"LongestFirst","stride":0})"},
+  };
+  for (const Case& c : cases) {
+    auto t = Tokenizer::from_json(tokenizer_json({.model = kUnigram, .truncation = c.truncation, .padding = c.padding}));
+    ASSERT_FALSE(t.has_value()) << c.padding << c.truncation;
+    EXPECT_NE(t.error().message.find("is larger than 1048576 tokens"), std::string::npos) << t.error().message;
+  }
+  auto at_limit = load({.model = kUnigram, .truncation = R"({"max_length":1048576})",
+                        .padding = R"({"strategy":"BatchLongest","pad_to_multiple_of":8)" + pad_tail});
+  EXPECT_EQ(at_limit.truncation_max_length(), std::optional<std::size_t>(1048576));
+  EXPECT_EQ(encode(at_limit, "ab").ids.size(), 8u);
+}
+
+TEST(HostileTokenizerFiles, ANormalizerThatBlowsTheTextUpFails) {
+  // The replacement is 100,000 times its pattern; 3 KB of text would grow to
+  // 300 MB (and its alignment to 16 bytes a byte on top).
+  const std::string replace = R"({"type":"Replace","pattern":{"String":"a"},"content":")" + std::string(100000, 'b') + R"("})";
+  for (const std::string& normalizer :
+       {replace, R"({"type":"Sequence","normalizers":[)" + replace + R"(,{"type":"NFC"}]})"}) {
+    auto t = load({.model = kUnigram, .normalizer = normalizer});
+    auto e = t.encode(std::string(3000, 'a'), false);
+    ASSERT_FALSE(e.has_value());
+    EXPECT_EQ(e.error().message, "the normalizer makes the text too long");
+  }
+  // Growth within bounds still works, including a long prefix on a short piece.
+  auto grows = load({.model = kUnigram,
+                     .normalizer = R"({"type":"Sequence","normalizers":[{"type":"Replace","pattern":{"String":"c"},)"
+                                   R"("content":"ab"},{"type":"Prepend","prepend":")" + std::string(200, 'c') + R"("}]})"});
+  EXPECT_FALSE(encode(grows, "c").ids.empty());
+}

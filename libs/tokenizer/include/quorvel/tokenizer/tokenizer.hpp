@@ -15,7 +15,10 @@
 // A file that uses a normalizer, pre-tokenizer, model or post-processor this
 // reader does not implement is refused at load with a message naming it: an
 // encoding that silently differs from the model's training would be worse
-// than no encoding. A loaded Tokenizer is immutable; `encode` may run on
+// than no encoding. So is a file past the reader's limits: Sequences nested
+// more than 8 deep, truncation or padding lengths above 2^20 tokens; and an
+// encoding whose normalizers would grow the text past 64 times its length
+// (or 16 MiB more) fails. A loaded Tokenizer is immutable; `encode` may run on
 // several threads at once. Error messages never contain the encoded text.
 #pragma once
 
@@ -59,6 +62,8 @@ class Tokenizer {
   std::optional<std::string> id_to_token(std::uint32_t id) const;
   // Ids of the added tokens flagged "special", in file order.
   std::vector<std::uint32_t> special_token_ids() const;
+  // The max_length of the file's truncation section, when it has one.
+  std::optional<std::size_t> truncation_max_length() const;
 
   struct Impl;
 
