@@ -9,6 +9,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -71,6 +74,50 @@ void BM_SpanEngineText(benchmark::State& state) {
                                               benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SpanEngineText)->Unit(benchmark::kMicrosecond);
+
+// A copy of the test model whose WordPiece vocabulary has `entries` more
+// words, as the multilingual models carry (120k-250k).
+std::filesystem::path model_with_large_vocabulary(std::size_t entries) {
+  const std::filesystem::path from = std::string(QUORVEL_TEST_MODELS_DIR) + "/token";
+  const std::filesystem::path to =
+      std::filesystem::temp_directory_path() / ("quorvel-bench-vocab-" + std::to_string(entries));
+  std::filesystem::create_directories(to);
+  for (const char* name : {"model.onnx", "config.json"}) {
+    std::filesystem::copy_file(from / name, to / name, std::filesystem::copy_options::overwrite_existing);
+  }
+  std::ifstream in(from / "tokenizer.json", std::ios::binary);
+  std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string anchor = "\"vocab\": {";
+  std::string words;
+  for (std::size_t i = 0; i < entries; ++i) {
+    words += "\"w" + std::to_string(i) + "x\": " + std::to_string(1000 + i) + ",";
+  }
+  json.insert(json.find(anchor) + anchor.size(), words);
+  std::ofstream(to / "tokenizer.json", std::ios::binary) << json;
+  return to;
+}
+
+// Loading the token engine (what quorvel-scrub --model does before the
+// first text) with a vocabulary of Arg entries: must grow linearly.
+void BM_TokenEngineLoadLargeVocabulary(benchmark::State& state) {
+  const auto dir = model_with_large_vocabulary(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    auto engine = pass2::NymOnnxEngine::from_dir(dir, pass2::Pass2Config::default_config());
+    if (!engine) {
+      state.SkipWithError(engine.error().message().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(engine->get());
+  }
+  std::filesystem::remove_all(dir);
+  state.counters["entries"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_TokenEngineLoadLargeVocabulary)
+    ->Arg(30000)
+    ->Arg(60000)
+    ->Arg(120000)
+    ->Arg(250000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

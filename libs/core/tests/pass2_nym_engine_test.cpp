@@ -181,8 +181,9 @@ TEST(NymOnnxEngine, LoadFailuresCarryTheirTexts) {
          std::filesystem::create_directories(f.path() / "config.json");
        },
        "failed to parse model config: Is a directory"},
-      {"config not JSON", [](const ModelFolder& f) { f.write("config.json", "{\"id2label\": "); },
-       "failed to parse model config: ", true},
+      // The parser's "last read" would quote the file: only the position is given.
+      {"config not JSON", [](const ModelFolder& f) { f.write("config.json", "{\"id2label\": Jean Dupont"); },
+       "failed to parse model config: config.json is not valid JSON (at byte 14)"},
       {"no id2label", [](const ModelFolder& f) { f.write("config.json", R"({"label2id": {}})"); },
        "failed to parse model config: missing field `id2label`"},
       {"id2label of numbers", [](const ModelFolder& f) { f.write("config.json", R"({"id2label": {"0": 1}})"); },

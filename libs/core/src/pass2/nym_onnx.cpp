@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <system_error>
@@ -62,11 +61,15 @@ Result<std::vector<std::string>, Pass2Error> read_label_table(const std::filesys
   auto text = read_whole_file(config_path);
   if (!text) return std::unexpected(Pass2Error::config_parse(std::move(text.error())));
 
+  // The parser's own message quotes the bytes it last read: only the
+  // position goes into the error.
   Json doc;
   try {
     doc = Json::parse(*text);
-  } catch (const Json::exception& e) {
-    return std::unexpected(Pass2Error::config_parse(e.what()));
+  } catch (const Json::parse_error& e) {
+    return std::unexpected(Pass2Error::config_parse("config.json is not valid JSON (at byte " + std::to_string(e.byte) + ")"));
+  } catch (const Json::exception&) {
+    return std::unexpected(Pass2Error::config_parse("config.json is not valid JSON"));
   }
   if (!doc.is_object()) return std::unexpected(Pass2Error::config_parse("config.json is not a JSON object"));
   auto it = doc.find("id2label");
@@ -87,22 +90,6 @@ Result<std::vector<std::string>, Pass2Error> read_label_table(const std::filesys
   std::vector<std::string> table(named.rbegin()->first + 1, "O");
   for (auto& [id, name] : named) table[id] = std::move(name);
   return table;
-}
-
-// The length limit of the tokenizer's own truncation section, if it has one.
-std::optional<std::size_t> truncation_limit(const std::filesystem::path& tokenizer_path) {
-  std::ifstream file(tokenizer_path, std::ios::binary);
-  if (!file) return std::nullopt;
-  try {
-    const Json doc = Json::parse(file);
-    auto it = doc.find("truncation");
-    if (it == doc.end() || !it->is_object()) return std::nullopt;
-    auto max = it->find("max_length");
-    if (max == it->end() || !max->is_number_unsigned()) return std::nullopt;
-    return max->get<std::size_t>();
-  } catch (const Json::exception&) {
-    return std::nullopt;
-  }
 }
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
@@ -142,9 +129,10 @@ Result<std::unique_ptr<NymOnnxEngine>, Pass2Error> NymOnnxEngine::from_dir(const
   auto loaded = load_model(tokenizer_path, *model, config);
   if (!loaded) return std::unexpected(std::move(loaded.error()));
 
+  const std::optional<std::size_t> token_limit = loaded->tokenizer.truncation_max_length();
   auto impl = std::unique_ptr<Impl>(new Impl{std::move(loaded->tokenizer), std::move(*labels), config,
                                              std::move(loaded->env), std::move(loaded->session),
-                                             truncation_limit(tokenizer_path), {}});
+                                             token_limit, {}});
   return std::unique_ptr<NymOnnxEngine>(new NymOnnxEngine(std::move(impl)));
 }
 
