@@ -413,8 +413,8 @@ TEST(HostileTokenizerFiles, DeeplyNestedSequencesAreRefused) {
   for (const Case& c : cases) {
     auto t = Tokenizer::from_json(tokenizer_json(c.parts));
     ASSERT_FALSE(t.has_value()) << c.message_part;
-    EXPECT_NE(t.error().message.find(c.message_part + " Sequence nested too deeply"), std::string::npos)
-        << t.error().message;
+    EXPECT_NE(t.error().message().find(c.message_part + " Sequence nested too deeply"), std::string::npos)
+        << t.error().message();
   }
   // Real files nest a level or two: still read.
   load({.model = kUnigram, .normalizer = nested("Sequence", "normalizers", 3, R"({"type":"NFC"})"),
@@ -436,7 +436,7 @@ TEST(HostileTokenizerFiles, HugeTruncationAndPaddingLengthsAreRefusedAtLoad) {
   for (const Case& c : cases) {
     auto t = Tokenizer::from_json(tokenizer_json({.model = kUnigram, .truncation = c.truncation, .padding = c.padding}));
     ASSERT_FALSE(t.has_value()) << c.padding << c.truncation;
-    EXPECT_NE(t.error().message.find("is larger than 1048576 tokens"), std::string::npos) << t.error().message;
+    EXPECT_NE(t.error().message().find("is larger than 1048576 tokens"), std::string::npos) << t.error().message();
   }
   auto at_limit = load({.model = kUnigram, .truncation = R"({"max_length":1048576})",
                         .padding = R"({"strategy":"BatchLongest","pad_to_multiple_of":8)" + pad_tail});
@@ -453,7 +453,7 @@ TEST(HostileTokenizerFiles, ANormalizerThatBlowsTheTextUpFails) {
     auto t = load({.model = kUnigram, .normalizer = normalizer});
     auto e = t.encode(std::string(3000, 'a'), false);
     ASSERT_FALSE(e.has_value());
-    EXPECT_EQ(e.error().message, "the normalizer makes the text too long");
+    EXPECT_EQ(e.error().message(), "the normalizer makes the text too long");
   }
   // Growth within bounds still works, including a long prefix on a short piece.
   auto grows = load({.model = kUnigram,
