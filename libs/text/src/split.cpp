@@ -19,6 +19,12 @@ std::string_view trim_white_space(std::string_view text) noexcept {
   return text;
 }
 
+std::pair<std::size_t, std::size_t> trimmed_range(std::string_view text) noexcept {
+  const std::string_view kept = trim_white_space(text);
+  const auto first = static_cast<std::size_t>(kept.data() - text.data());
+  return {first, first + kept.size()};
+}
+
 std::vector<std::string_view> split_white_space(std::string_view text) {
   std::vector<std::string_view> pieces;
   std::size_t start = 0;

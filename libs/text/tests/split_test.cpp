@@ -23,6 +23,11 @@ TEST(WhiteSpace, TrimAndSplitAtUnicodeWhiteSpace) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(trim_white_space(c.text), c.trimmed) << c.what;
+    const auto [first, last] = trimmed_range(c.text);
+    EXPECT_EQ(c.text.substr(first, last - first), c.trimmed) << c.what;
+    if (c.trimmed.empty()) {
+      EXPECT_EQ(first, c.text.size()) << c.what;
+    }
     EXPECT_EQ(split_white_space(c.text), c.pieces) << c.what;
   }
 }

@@ -1,5 +1,6 @@
 #include "pass1/eu_ids.hpp"
 
+#include "pass1/ascii.hpp"
 #include "pass1/regex_scan.hpp"
 
 #include <quorvel/core/calendar.hpp>
@@ -120,26 +121,8 @@ const std::array kRows = {
     EuRow{"ro_cnp", {EuPattern{RO_CNP_RE, true, {}}}, is_valid_ro_cnp, "[CNP]"},
 };
 
-bool is_ascii_digit(char c) noexcept { return c >= '0' && c <= '9'; }
-bool is_ascii_letter(char c) noexcept { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char ascii_upper(char c) noexcept { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-int digit(char c) noexcept { return c - '0'; }
-
-// The ASCII digits of the text, other characters dropped; empty when there
-// are more than `max` (no check needs more than 13).
-struct Digits {
-  std::array<int, 16> d{};
-  std::size_t size = 0;
-};
-Digits ascii_digits(std::string_view s, std::size_t max = 13) noexcept {
-  Digits out;
-  for (char c : s) {
-    if (!is_ascii_digit(c)) continue;
-    if (out.size == max) return Digits{};
-    out.d[out.size++] = digit(c);
-  }
-  return out;
-}
+// No check here needs more than 13 digits.
+constexpr std::size_t kMaxDigits = 13;
 
 // The ASCII letters and digits, upper-cased; empty when there are more than 16.
 std::string ascii_alnum_upper(std::string_view s) {
@@ -149,25 +132,6 @@ std::string ascii_alnum_upper(std::string_view s) {
     if (out.size() == 16) return {};
     out += ascii_upper(c);
   }
-  return out;
-}
-
-bool all_ascii_digits(std::string_view s) noexcept {
-  for (char c : s) {
-    if (!is_ascii_digit(c)) return false;
-  }
-  return true;
-}
-
-int number_at(const Digits& ds, std::size_t pos, std::size_t len) noexcept {
-  int n = 0;
-  for (std::size_t i = pos; i < pos + len; ++i) n = n * 10 + ds.d[i];
-  return n;
-}
-
-Digits digits_of_ascii(std::string_view s) noexcept {
-  Digits out;
-  for (char c : s) out.d[out.size++] = digit(c);
   return out;
 }
 
@@ -185,8 +149,6 @@ bool is_luhn_valid(const int* d, std::size_t n) noexcept {
 }
 
 }  // namespace
-
-bool is_ascii_alnum(char c) noexcept { return is_ascii_digit(c) || is_ascii_letter(c); }
 
 std::size_t back_chars(std::string_view text, std::size_t floor, std::size_t pos, std::size_t count,
                        bool stop_at_lf) noexcept {
@@ -270,7 +232,7 @@ bool is_valid_fr_nir(std::string_view match) noexcept {
 }
 
 bool is_valid_nl_bsn(std::string_view match) noexcept {
-  const Digits ds = ascii_digits(match);
+  const AsciiDigits ds = ascii_digits(match, kMaxDigits);
   if (ds.size != 9) return false;
   int sum = 0;
   bool all_zero = true;
@@ -284,7 +246,7 @@ bool is_valid_nl_bsn(std::string_view match) noexcept {
 }
 
 bool is_valid_de_steuer_id(std::string_view match) noexcept {
-  const Digits ds = ascii_digits(match);
+  const AsciiDigits ds = ascii_digits(match, kMaxDigits);
   if (ds.size != 11 || ds.d[0] == 0) return false;
   std::array<int, 10> counts{};
   for (std::size_t i = 0; i < 10; ++i) ++counts[static_cast<std::size_t>(ds.d[i])];
@@ -356,7 +318,7 @@ bool is_valid_it_cf(std::string_view match) noexcept {
 
 bool is_valid_pl_pesel(std::string_view match) noexcept {
   if (match.size() != 11 || !all_ascii_digits(match)) return false;
-  const Digits ds = digits_of_ascii(match);
+  const AsciiDigits ds = ascii_digits(match, kMaxDigits);
   const int year = number_at(ds, 0, 2);
   int month = number_at(ds, 2, 2);
   const int day = number_at(ds, 4, 2);
@@ -386,7 +348,7 @@ bool is_valid_pl_pesel(std::string_view match) noexcept {
 }
 
 bool is_valid_pt_nif(std::string_view match) noexcept {
-  const Digits ds = ascii_digits(match);
+  const AsciiDigits ds = ascii_digits(match, kMaxDigits);
   if (ds.size != 9) return false;
   const int first = ds.d[0];
   const int first_two = number_at(ds, 0, 2);
@@ -401,7 +363,7 @@ bool is_valid_pt_nif(std::string_view match) noexcept {
 }
 
 bool is_valid_cz_rc(std::string_view match) noexcept {
-  const Digits ds = ascii_digits(match);
+  const AsciiDigits ds = ascii_digits(match, kMaxDigits);
   if (ds.size != 9 && ds.size != 10) return false;
   const int year = number_at(ds, 0, 2);
   int month = number_at(ds, 2, 2);
@@ -427,7 +389,7 @@ bool is_valid_cz_rc(std::string_view match) noexcept {
 }
 
 bool is_valid_se_pnr(std::string_view match) noexcept {
-  const Digits ds = ascii_digits(match);
+  const AsciiDigits ds = ascii_digits(match, kMaxDigits);
   if (ds.size != 10 && ds.size != 12) return false;
   const std::size_t date_at = ds.size == 12 ? 2 : 0;  // YYYYMMDD or YYMMDD
   const int month = number_at(ds, date_at + 2, 2);
@@ -447,7 +409,7 @@ bool is_valid_se_pnr(std::string_view match) noexcept {
 
 bool is_valid_ro_cnp(std::string_view match) noexcept {
   if (match.size() != 13 || !all_ascii_digits(match)) return false;
-  const Digits ds = digits_of_ascii(match);
+  const AsciiDigits ds = ascii_digits(match, kMaxDigits);
   const int sex = ds.d[0];
   if (sex < 1 || sex > 8) return false;
   const int yy = number_at(ds, 1, 2);

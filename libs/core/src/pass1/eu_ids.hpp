@@ -53,8 +53,6 @@ bool has_context_word(std::string_view window, std::span<const std::string_view>
 std::size_t back_chars(std::string_view text, std::size_t floor, std::size_t pos, std::size_t count,
                        bool stop_at_lf) noexcept;
 
-bool is_ascii_alnum(char c) noexcept;
-
 // Country checks, each on the matched text (separators included).
 bool is_valid_fr_nir(std::string_view match) noexcept;
 bool is_valid_nl_bsn(std::string_view match) noexcept;

@@ -1,5 +1,6 @@
 #include "pass1/identifiers.hpp"
 
+#include "pass1/ascii.hpp"
 #include "pass1/regex_scan.hpp"
 #include "pass1/validators_steps.hpp"
 
@@ -56,20 +57,13 @@ constexpr std::array<Pass, 5> kPasses{{
 bool is_valid_be_iban(std::string_view s) {
   std::string iban;
   for (char c : s) {
-    if (c >= 'a' && c <= 'z') {
-      iban += static_cast<char>(c - 'a' + 'A');
-    } else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-      iban += c;
-    }
+    if (is_ascii_alnum(c)) iban += ascii_upper(c);
   }
-  if (iban.size() != 16 || !iban.starts_with("BE")) return false;
-  const std::string rearranged = iban.substr(4) + "1114" + iban.substr(2, 2);
-  unsigned remainder = 0;
-  for (char c : rearranged) {
-    if (c < '0' || c > '9') return false;
-    remainder = (remainder * 10 + static_cast<unsigned>(c - '0')) % 97;
+  // "BE" and fourteen digits, then the ISO 13616 mod-97 check.
+  if (iban.size() != 16 || !iban.starts_with("BE") || !all_ascii_digits(std::string_view(iban).substr(2))) {
+    return false;
   }
-  return remainder == 1;
+  return is_valid_iban(iban);
 }
 
 Candidates detect_identifiers(std::string_view text) {

@@ -1,10 +1,12 @@
 #include "pass1/na_ids.hpp"
 
+#include "pass1/ascii.hpp"
 #include "pass1/eu_ids.hpp"
 #include "pass1/regex_scan.hpp"
 #include "pass1/validators_steps.hpp"
 
 #include <quorvel/core/calendar.hpp>
+#include <quorvel/text/split.hpp>
 #include <quorvel/text/unicode.hpp>
 #include <quorvel/text/utf8.hpp>
 
@@ -161,24 +163,6 @@ const std::array kRows = {
           Niss},
 };
 
-bool is_ascii_digit(char c) noexcept { return c >= '0' && c <= '9'; }
-int digit(char c) noexcept { return c - '0'; }
-
-// The ASCII digits of the span, at most `max` (more gives none).
-struct Digits {
-  std::array<int, 18> d{};
-  std::size_t size = 0;
-};
-Digits ascii_digits(std::string_view s, std::size_t max) noexcept {
-  Digits out;
-  for (char c : s) {
-    if (!is_ascii_digit(c)) continue;
-    if (out.size == max) return Digits{.size = max + 1};
-    out.d[out.size++] = digit(c);
-  }
-  return out;
-}
-
 // Upper-cased ASCII letters and digits, at most `max` (more gives max + 1
 // characters, which no check accepts).
 std::string ascii_alnum_upper(std::string_view s, std::size_t max) {
@@ -207,9 +191,8 @@ bool has_valid_institution(std::string_view group) noexcept {
 }
 
 std::expected<bool, text::RegexError> has_bank_account_shape(std::string_view span) {
-  const auto [first, last] = trim_white_space(span);
-  const std::string_view trimmed = span.substr(first, last - first);
-  const Digits ds = ascii_digits(trimmed, 17);
+  const std::string_view trimmed = text::trim_white_space(span);
+  const AsciiDigits ds = ascii_digits(trimmed, 17);
   if (ds.size < 6 || ds.size > 17) return false;
   const text::Subject subject(trimmed);
   for (const Regex* re : {&DATE_LIKE_RE(), &NANP_PHONE_LIKE_RE()}) {
@@ -295,7 +278,7 @@ bool is_valid_us_aba_routing(std::string_view span) noexcept {
 }
 
 bool is_valid_us_itin(std::string_view span) noexcept {
-  const Digits ds = ascii_digits(span, 9);
+  const AsciiDigits ds = ascii_digits(span, 9);
   if (ds.size != 9 || ds.d[0] != 9) return false;
   const int group = ds.d[3] * 10 + ds.d[4];
   if (!(in_range(group, 50, 65) || in_range(group, 70, 88) || in_range(group, 90, 92) || in_range(group, 94, 99))) {
@@ -344,7 +327,7 @@ bool is_valid_ca_ramq(std::string_view span) noexcept {
 }
 
 bool is_valid_ca_bc_phn(std::string_view span) noexcept {
-  const Digits ds = ascii_digits(span, 10);
+  const AsciiDigits ds = ascii_digits(span, 10);
   if (ds.size != 10 || ds.d[0] != 9) return false;
   constexpr std::array<int, 8> kWeights = {2, 4, 8, 5, 10, 9, 7, 3};
   int sum = 0;

@@ -1,5 +1,7 @@
 #include "pass1/niss.hpp"
 
+#include "pass1/ascii.hpp"
+
 #include "pass1/regex_scan.hpp"
 
 #include <quorvel/text/unicode.hpp>
@@ -50,13 +52,6 @@ std::uint64_t number_of(std::string_view digits) {
   std::uint64_t n = 0;
   for (char c : digits) n = n * 10 + static_cast<std::uint64_t>(c - '0');
   return n;
-}
-
-bool all_ascii_digits(std::string_view s) {
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
 }
 
 // Drops trailing characters that are neither letters nor digits (Unicode

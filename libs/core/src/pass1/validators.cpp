@@ -125,22 +125,6 @@ Status<Pass1Error> run_pattern_step(const PatternStep& step, const text::Subject
   return {};
 }
 
-std::pair<std::size_t, std::size_t> trim_white_space(std::string_view s) noexcept {
-  std::size_t first = 0;
-  while (first < s.size()) {
-    const auto d = text::decode_utf8(s, first);
-    if (!text::is_white_space(d.cp)) break;
-    first += d.size;
-  }
-  std::size_t last = s.size();
-  while (last > first) {
-    const auto d = text::decode_utf8_before(s, last);
-    if (!text::is_white_space(d.cp)) break;
-    last -= d.size;
-  }
-  return {first, last};
-}
-
 Candidates detect_pack_validators(std::string_view text, const packs::MergedPackConfig& config) {
   const text::Subject subject(text);
   CandidateList out;

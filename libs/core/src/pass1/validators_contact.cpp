@@ -1,6 +1,7 @@
 // Contact and network identifiers: e-mail addresses, phone numbers, IPv4 and
 // IPv6 addresses, credential values in URL query strings and API secrets.
 
+#include "pass1/ascii.hpp"
 #include "pass1/validators_steps.hpp"
 
 #include <quorvel/text/unicode.hpp>
@@ -128,8 +129,6 @@ namespace {
 // leftmost-first, greedy semantics exactly; the tests compare them with the
 // patterns.
 
-bool is_ascii_letter(char c) noexcept { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_ascii_alnum(char c) noexcept { return is_ascii_letter(c) || (c >= '0' && c <= '9'); }
 bool in_local_part(char c) noexcept {  // [A-Za-z0-9._%+-]
   return is_ascii_alnum(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-';
 }

@@ -5,6 +5,8 @@
 #include "pass1/regex_scan.hpp"
 #include "pass1/validators_steps.hpp"
 
+#include <quorvel/text/split.hpp>
+
 #include <string>
 
 namespace quorvel::core::pass1 {
@@ -30,7 +32,7 @@ Status<Pass1Error> run_custom_rules(const packs::MergedPackConfig& config, const
     if (!matches) return std::unexpected(std::move(matches.error()));
 
     std::optional<std::string> replacement;
-    const auto [first, last] = trim_white_space(rule.replacement_label);
+    const auto [first, last] = text::trimmed_range(rule.replacement_label);
     if (last > first) {
       replacement = "[" + rule.replacement_label.substr(first, last - first) + "]";
     }
@@ -46,7 +48,7 @@ Status<Pass1Error> run_custom_rules(const packs::MergedPackConfig& config, const
 Status<Pass1Error> run_custom_terms(const packs::MergedPackConfig& config, const text::Subject& subject,
                                           CandidateList& out) {
   for (const std::string& term : config.custom_terms) {
-    const auto [first, last] = trim_white_space(term);
+    const auto [first, last] = text::trimmed_range(term);
     if (last - first < 2) continue;
     const std::string pattern =
         "(?i)\\b" + text::escape_literal(std::string_view(term).substr(first, last - first)) + "\\b";

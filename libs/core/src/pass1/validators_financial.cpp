@@ -2,6 +2,7 @@
 // company registration numbers, case and parcel numbers, labelled birth
 // dates; with their check digits.
 
+#include "pass1/ascii.hpp"
 #include "pass1/validators_steps.hpp"
 
 #include <quorvel/text/utf8.hpp>
@@ -16,11 +17,6 @@ using text::Regex;
 
 namespace {
 
-bool is_ascii_digit(char c) noexcept { return c >= '0' && c <= '9'; }
-bool is_ascii_alnum(char c) noexcept {
-  return is_ascii_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-char ascii_upper(char c) noexcept { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool is_group_separator(char c) noexcept { return c == ' ' || c == '-'; }
 
 struct IbanLength {

@@ -14,6 +14,8 @@
 
 #include "pass1/validators_steps.hpp"
 
+#include <quorvel/text/split.hpp>
+
 namespace quorvel::core::pass1 {
 
 using text::Regex;
@@ -77,7 +79,7 @@ const Regex& TAX_ENTITY_HEADER_RE() {
 // Leading white space can pad a one-letter value to the two characters the
 // pattern needs; such a value does not count.
 bool is_header_value(std::string_view value) noexcept {
-  const auto [first, last] = trim_white_space(value);
+  const auto [first, last] = text::trimmed_range(value);
   return last - first >= 2;
 }
 

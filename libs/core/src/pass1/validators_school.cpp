@@ -3,6 +3,7 @@
 
 #include "pass1/validators_school.hpp"
 
+#include <quorvel/text/split.hpp>
 #include <quorvel/text/unicode.hpp>
 #include <quorvel/text/utf8.hpp>
 
@@ -166,7 +167,7 @@ MatchList find_school_class(const Regex& pattern, const text::Subject& subject) 
       if (!kept) return std::unexpected(std::move(kept.error()));
       value = value.substr(0, *kept);
     }
-    const auto [first, last] = trim_white_space(value);
+    const auto [first, last] = text::trimmed_range(value);
     const std::size_t start = group->start + first;
     const std::size_t end = group->start + last;
     if (slash_follows(text, end)) continue;
@@ -323,7 +324,7 @@ MatchList find_school_portal_matches(const text::Subject& subject) {
 }
 
 std::expected<bool, text::RegexError> is_valid_school_class_code(std::string_view value, bool colon_form) {
-  const auto [first, last] = trim_white_space(value);
+  const auto [first, last] = text::trimmed_range(value);
   const std::string_view v = value.substr(first, last - first);
   if (v.empty()) return false;
   auto year = SCHOOL_YEAR_GUARD_RE().is_match(text::Subject(v));
@@ -389,12 +390,12 @@ Status<text::RegexError> push_school_header_capture(std::vector<Match>& out, con
     const auto group = m.group(1);
     if (!group) continue;
     std::string_view value = text.substr(group->start, group->size());
-    const std::size_t lead = trim_white_space(value).first;
+    const std::size_t lead = text::trimmed_range(value).first;
     value.remove_prefix(lead);
     auto kept = up_to_inline_stop(value);
     if (!kept) return std::unexpected(std::move(kept.error()));
     value = value.substr(0, *kept);
-    value = value.substr(0, trim_white_space(value).second);
+    value = value.substr(0, text::trimmed_range(value).second);
     if (value.size() < 2 || !has_letter(value)) continue;
     const std::size_t start = group->start + lead;
     out.push_back(span(start, start + value.size()));

@@ -57,10 +57,6 @@ Status<Pass1Error> run_custom_rules(const packs::MergedPackConfig& config, const
 Status<Pass1Error> run_custom_terms(const packs::MergedPackConfig& config, const text::Subject& subject,
                                           CandidateList& out);
 
-// Byte range [first, second) of `s` without leading and trailing Unicode
-// White_Space.
-std::pair<std::size_t, std::size_t> trim_white_space(std::string_view s) noexcept;
-
 // Contact and network identifiers.
 const text::Regex& EMAIL_RE();
 const text::Regex& PHONE_E164_RE();
