@@ -144,9 +144,8 @@ constexpr std::array<std::string_view, 15> kClinicalUnits = {
 
 }  // namespace
 
-std::vector<RawCandidate> merge_candidates_inner(std::optional<std::string_view> text,
-                                                 const packs::MergedPackConfig* config,
-                                                 std::vector<RawCandidate> candidates) {
+std::vector<RawCandidate> merge_candidates(std::optional<std::string_view> text, const packs::MergedPackConfig* config,
+                                           std::vector<RawCandidate> candidates) {
   candidates = drop_false_positives(text, config, std::move(candidates));
   const auto order = priority_order(candidates);
   KeptIntervals kept;

@@ -288,8 +288,7 @@ Status<text::RegexError> expand_address_lines(std::string_view text, std::vector
   return {};
 }
 
-Status<text::RegexError> strip_redundant_parenthetical_age(std::string_view text,
-                                                            std::vector<RawCandidate>& candidates) {
+Status<text::RegexError> extend_birth_dates_over_ages(std::string_view text, std::vector<RawCandidate>& candidates) {
   static const Regex& exact_age = Regex::builtin(
       "^(?:[ \\t]*\\(\\d{1,3}[ \\t]*(?:ans|jaar|jr\\.?|j\\.?)\\)|(?:[ \\t]*[,;/][ \\t]*|[ \\t]+)\\d{1,3}[ \\t]*"
       "(?:ans|jaar|jr\\.?|j\\.?)(?:\\.|\\b|$))",

@@ -95,10 +95,10 @@ Result<ScrubResult, ScrubError> scrub_with_engine(std::string_view text, const S
   candidates = normalize_all(text, options, std::move(candidates));
   const bool medical_eponyms = config.has_validator("medical_eponyms");
   candidates = allowlist::filter_allowlist(text, &config, medical_eponyms, std::move(candidates));
-  candidates = merger::merge_candidates_inner(text, &config, std::move(candidates));
+  candidates = merger::merge_candidates(text, &config, std::move(candidates));
 
   for (auto repair : {&postprocess::extend_compound_surnames, &postprocess::expand_saint_org_prefixes,
-                      &postprocess::expand_address_lines, &postprocess::strip_redundant_parenthetical_age}) {
+                      &postprocess::expand_address_lines, &postprocess::extend_birth_dates_over_ages}) {
     if (auto repaired = repair(text, candidates); !repaired)
       return std::unexpected(ScrubError{RepairError{std::move(repaired.error())}});
   }

@@ -25,12 +25,12 @@ TEST(Merger, PriorityDecidesOverlaps) {
   auto rule_mail = over(text, "a@b.be", EntityKind::Email);
   auto neural_mail = over(text, "a@b.be", EntityKind::Email, SpanSource::Pass2);
 
-  auto out = merger::merge_candidates_inner(text, nullptr, {wide_neural, niss, neural_mail, rule_mail});
+  auto out = merger::merge_candidates(text, nullptr, {wide_neural, niss, neural_mail, rule_mail});
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].kind, EntityKind::Niss);
   EXPECT_EQ(out[1].source, SpanSource::Pass1);
 
-  out = merger::merge_candidates_inner(text, nullptr, {niss, manual});
+  out = merger::merge_candidates(text, nullptr, {niss, manual});
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].source, SpanSource::Manual);
 }
@@ -55,26 +55,26 @@ TEST(Merger, TieBreaksAmongNeuralCandidates) {
       {"NaN confidence counts as equal", n(0, 3, std::numeric_limits<float>::quiet_NaN()), n(1, 9, 0.1f), {1, 9}},
   };
   for (const auto& c : cases) {
-    auto out = merger::merge_candidates_inner(std::nullopt, nullptr, {c.a, c.b});
+    auto out = merger::merge_candidates(std::nullopt, nullptr, {c.a, c.b});
     ASSERT_EQ(out.size(), 1u) << c.what;
     EXPECT_EQ(std::make_pair(out[0].start, out[0].end), c.winner) << c.what;
   }
   // Fully equal candidates: the first in the list wins.
   C first = n(0, 4, 0.7f), second = n(0, 4, 0.7f);
   first.label = "first";
-  auto out = merger::merge_candidates_inner(std::nullopt, nullptr, {first, second});
+  auto out = merger::merge_candidates(std::nullopt, nullptr, {first, second});
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].label, "first");
 }
 
 TEST(Merger, TouchingSurviveEmptyDropped) {
-  auto out = merger::merge_candidates_inner(
+  auto out = merger::merge_candidates(
       std::nullopt, nullptr,
       {candidate(EntityKind::Phone, 5, 9), candidate(EntityKind::Phone, 0, 5),
        candidate(EntityKind::OtherPii, 3, 3, SpanSource::Manual), candidate(EntityKind::OtherPii, 7, 6)});
   EXPECT_EQ(extents(out), (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 5}, {5, 9}}));
-  out = merger::merge_candidates_inner(std::nullopt, nullptr,
-                                       {candidate(EntityKind::Phone, 0, 5), candidate(EntityKind::Phone, 4, 9)});
+  out = merger::merge_candidates(std::nullopt, nullptr,
+                                 {candidate(EntityKind::Phone, 0, 5), candidate(EntityKind::Phone, 4, 9)});
   EXPECT_EQ(out.size(), 1u);
 }
 
@@ -89,7 +89,7 @@ TEST(Merger, GreedyPickAgreesWithPairwiseTest) {
       cs.push_back(candidate(static_cast<EntityKind>(rng() % kEntityKindCount), s, s + len,
                              static_cast<SpanSource>(rng() % 3), static_cast<float>(rng() % 4) / 4.0f));
     }
-    auto got = merger::merge_candidates_inner(std::nullopt, nullptr, cs);
+    auto got = merger::merge_candidates(std::nullopt, nullptr, cs);
 
     std::vector<RawCandidate> sorted = cs;
     auto rank = [](const RawCandidate& c) {
@@ -128,7 +128,7 @@ void check_false_positives(const packs::MergedPackConfig& cfg, const std::vector
     const std::size_t bar = c.text.find('|');
     const std::string text = c.text.substr(0, bar) + c.text.substr(bar + 1);
     auto cand = candidate(EntityKind::OtherPii, 0, bar, SpanSource::Pass2, 0.9f);
-    auto out = merger::merge_candidates_inner(text, &cfg, {cand});
+    auto out = merger::merge_candidates(text, &cfg, {cand});
     EXPECT_EQ(out.empty(), c.dropped) << c.text;
   }
 }
@@ -178,10 +178,9 @@ TEST(Merger, FalsePositiveTestsNeedTheirPackAndANeuralGuess) {
   auto structured = candidate(EntityKind::StudentId, 0, 5, SpanSource::Pass2);
   const auto school = pack("school");
   const auto general = pack("general");
-  EXPECT_EQ(merger::merge_candidates_inner(text, &general, {neural}).size(), 1u);
-  EXPECT_EQ(merger::merge_candidates_inner(std::nullopt, &school, {neural}).size(), 1u);
-  for (const auto& c : {rule, pinned, structured})
-    EXPECT_EQ(merger::merge_candidates_inner(text, &school, {c}).size(), 1u);
+  EXPECT_EQ(merger::merge_candidates(text, &general, {neural}).size(), 1u);
+  EXPECT_EQ(merger::merge_candidates(std::nullopt, &school, {neural}).size(), 1u);
+  for (const auto& c : {rule, pinned, structured}) EXPECT_EQ(merger::merge_candidates(text, &school, {c}).size(), 1u);
 }
 
 TEST(Merger, ClinicalUnitBoundary) {
@@ -228,7 +227,7 @@ TEST(Merger, SecondMergeKeepsEveryCoveredByte) {
       first.push_back(candidate(static_cast<EntityKind>(rng() % kEntityKindCount), s, s + len,
                                 static_cast<SpanSource>(rng() % 3), static_cast<float>(rng() % 4) / 4.0f));
     }
-    auto merged = merger::merge_candidates_inner(text, nullptr, first);
+    auto merged = merger::merge_candidates(text, nullptr, first);
     std::vector<bool> before(text.size(), false);
     for (const auto& c : merged)
       for (auto b = c.start; b < c.end; ++b) before[b] = true;

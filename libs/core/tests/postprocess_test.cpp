@@ -1,5 +1,6 @@
 #include <quorvel/core/postprocess.hpp>
 
+#include "name_kinds.hpp"
 #include "scrub_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -10,20 +11,6 @@ namespace quorvel::core {
 namespace {
 
 using namespace testing;
-
-bool is_name_kind_for_test(EntityKind kind) {
-  switch (kind) {
-    case EntityKind::PatientName:
-    case EntityKind::DoctorName:
-    case EntityKind::PersonName:
-    case EntityKind::StudentName:
-    case EntityKind::GuardianName:
-    case EntityKind::TeacherName:
-      return true;
-    default:
-      return false;
-  }
-}
 
 struct RepairCase {
   const char* what;
@@ -126,7 +113,7 @@ TEST(Repairs, AddressLines) {
 }
 
 TEST(Repairs, ExactAgeAfterBirthDate) {
-  run_cases(postprocess::strip_redundant_parenthetical_age,
+  run_cases(postprocess::extend_birth_dates_over_ages,
             {
                 {"parenthesised", "12/03/1950 (73 ans), suivi", "12/03/1950", EntityKind::DobAge, "12/03/1950 (73 ans)",
                  EntityKind::DobAge},
@@ -185,7 +172,7 @@ TEST(Repairs, WideningNeverReachesIntoAnotherCandidate) {
         const std::uint64_t tail_from = before[i].end, tail_to = list[i].end;
         widened += grew_from < grew_to || tail_from < tail_to;
         for (std::size_t j = 0; j < before.size(); ++j) {
-          if (j == i || (step.names_do_not_block && is_name_kind_for_test(before[j].kind))) continue;
+          if (j == i || (step.names_do_not_block && detail::is_person_name_kind(before[j].kind))) continue;
           const bool into_head = grew_from < grew_to && before[j].start < grew_to && before[j].end > grew_from;
           const bool into_tail = tail_from < tail_to && before[j].start < tail_to && before[j].end > tail_from;
           ASSERT_FALSE(into_head || into_tail) << "round " << round << " candidate " << i << " reaches " << j;
@@ -199,7 +186,7 @@ TEST(Repairs, WideningNeverReachesIntoAnotherCandidate) {
 TEST(Repairs, EmptyListsStayEmpty) {
   std::vector<RawCandidate> none;
   for (Repair r : {&postprocess::extend_compound_surnames, &postprocess::expand_saint_org_prefixes,
-                   &postprocess::expand_address_lines, &postprocess::strip_redundant_parenthetical_age}) {
+                   &postprocess::expand_address_lines, &postprocess::extend_birth_dates_over_ages}) {
     ASSERT_TRUE(r("Rue x", none));
     EXPECT_TRUE(none.empty());
   }

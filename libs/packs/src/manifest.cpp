@@ -106,7 +106,7 @@ class TableReader {
       } else if (const auto* i = value.as_integer()) {
         score = static_cast<float>(i->get());
       } else {
-        return std::unexpected(invalid_type(value, "f32", value_path));
+        return std::unexpected(invalid_type(value, "a number", value_path));
       }
       out.emplace(std::string(label.str()), score);
     }

@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadManifest{"a region is a number", with("regions = [\"US\", 3]\n"),
                     "invalid type: integer, expected a string"},
         BadManifest{"label score is text", with("[ner_labels]\nperson = \"high\"\n"),
-                    "invalid type: string, expected f32"},
+                    "invalid type: string, expected a number"},
         BadManifest{"prefix is a number", with("[placeholder_prefix_map]\nPhone = 1\n"),
                     "invalid type: integer, expected a string"},
         BadManifest{"preset is not a table", with("[presets]\np = 3\n"), "invalid type: integer"},

@@ -1,7 +1,7 @@
 // The candidate merger: turns the overlapping findings of every detector into
 // one set of non-overlapping candidates.
 //
-//   auto merged = merger::merge_candidates_inner(text, &config, std::move(candidates));
+//   auto merged = merger::merge_candidates(text, &config, std::move(candidates));
 //
 // Neural findings that are only school marks (school pack) or laboratory
 // values (medical pack) are dropped first; the rest are ranked (manual >
@@ -21,9 +21,8 @@ namespace quorvel::core::merger {
 
 // `text` may be absent (no false-positive tests then); `config` may be null:
 // only its pack id is read.
-std::vector<RawCandidate> merge_candidates_inner(std::optional<std::string_view> text,
-                                                 const packs::MergedPackConfig* config,
-                                                 std::vector<RawCandidate> candidates);
+std::vector<RawCandidate> merge_candidates(std::optional<std::string_view> text, const packs::MergedPackConfig* config,
+                                           std::vector<RawCandidate> candidates);
 
 // The same ranking and greedy pick, for a list whose spans were widened after
 // an earlier merge: a candidate that loses to a widened neighbour is not

@@ -4,7 +4,7 @@
 //   if (auto r = postprocess::extend_compound_surnames(text, merged); !r) ...  // "Marie" -> "Marie van den Bosch"
 //   postprocess::expand_saint_org_prefixes(text, merged);  // "Luc" -> "Saint-Luc"
 //   postprocess::expand_address_lines(text, merged);       // whole street line, box number
-//   postprocess::strip_redundant_parenthetical_age(text, merged);  // "(73 ans)" after a birth date
+//   postprocess::extend_birth_dates_over_ages(text, merged);  // "(73 ans)" after a birth date
 //   ... second merge, span assignment ...
 //   postprocess::propagate_named_entities(text, spans);    // every other mention of a name
 //
@@ -38,7 +38,7 @@ Status<text::RegexError> expand_saint_org_prefixes(std::string_view text, std::v
 // a house or box number that ends it.
 Status<text::RegexError> expand_address_lines(std::string_view text, std::vector<RawCandidate>& candidates);
 // A birth-date span is widened over the exact age that follows it.
-Status<text::RegexError> strip_redundant_parenthetical_age(std::string_view text, std::vector<RawCandidate>& candidates);
+Status<text::RegexError> extend_birth_dates_over_ages(std::string_view text, std::vector<RawCandidate>& candidates);
 
 // The forms under which a patient or student name may recur: the name with
 // any honorific removed, surname first, the given names alone, the particle
