@@ -9,7 +9,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <optional>
+#include <thread>
+#include <vector>
 #include <strings.h>
 #include <mutex>
 #include <system_error>
@@ -93,6 +98,83 @@ class PartFile {
   int fd_ = -1;
 };
 
+// Writes received pieces to the temporary file and hashes them on a thread
+// of its own, so that the transfer keeps reading the socket meanwhile. At
+// most kMaxQueued bytes wait; a full queue holds the transfer back.
+class PieceWriter {
+ public:
+  static constexpr std::size_t kMaxQueued = std::size_t{8} << 20;
+
+  PieceWriter(PartFile& file, Sha256& digest) : file_(file), digest_(digest), worker_([this] { work(); }) {}
+  PieceWriter(const PieceWriter&) = delete;
+  PieceWriter& operator=(const PieceWriter&) = delete;
+  ~PieceWriter() { finish(); }
+
+  // False once a write has failed (see error()).
+  bool push(const char* data, std::size_t size) {
+    std::unique_lock lock(mutex_);
+    space_.wait(lock, [&] { return queued_ < kMaxQueued || error_ != 0; });
+    if (error_ != 0) return false;
+    std::vector<char> piece;
+    if (!spare_.empty()) {
+      piece = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    piece.assign(data, data + size);
+    queued_ += size;
+    queue_.push_back(std::move(piece));
+    ready_.notify_one();
+    return true;
+  }
+
+  // Waits until every piece is written and hashed; 0 or the write's errno.
+  int finish() {
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+    }
+    ready_.notify_one();
+    if (worker_.joinable()) worker_.join();
+    return error_;
+  }
+
+  int error() {
+    std::lock_guard lock(mutex_);
+    return error_;
+  }
+
+ private:
+  void work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      ready_.wait(lock, [&] { return !queue_.empty() || closing_; });
+      if (queue_.empty()) return;
+      std::vector<char> piece = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      const int error = error_ == 0 ? file_.write_all(piece.data(), piece.size()) : error_;
+      if (error == 0) digest_.update(piece.data(), piece.size());
+      lock.lock();
+      if (error != 0) error_ = error;
+      queued_ -= piece.size();
+      if (spare_.size() < 4) spare_.push_back(std::move(piece));
+      space_.notify_one();
+    }
+  }
+
+  PartFile& file_;
+  Sha256& digest_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::condition_variable space_;
+  std::deque<std::vector<char>> queue_;
+  std::vector<std::vector<char>> spare_;
+  std::size_t queued_ = 0;
+  bool closing_ = false;
+  int error_ = 0;
+  std::thread worker_;  // last: starts after the members it uses
+};
+
 // The state of one GET while libcurl runs it.
 struct Transfer {
   CURL* curl = nullptr;
@@ -107,6 +189,7 @@ struct Transfer {
   bool stalled = false;
   PartFile file;
   Sha256 digest;
+  std::optional<PieceWriter> writer;  // after file and digest: it goes first
   std::uint64_t received = 0;
   std::uint64_t expected = 0;
   Clock::time_point last_activity = Clock::now();
@@ -129,6 +212,7 @@ struct Transfer {
       failure = "failed to create temp file: " + os_error(errno);
       return false;
     }
+    writer.emplace(file, digest);
     return true;
   }
 
@@ -158,11 +242,10 @@ struct Transfer {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t length = size * count;
     if (!t->head_done && !t->accept_head()) return 0;
-    if (int error = t->file.write_all(data, length); error != 0) {
-      t->failure = "write error: " + os_error(error);
+    if (!t->writer->push(data, length)) {
+      t->failure = "write error: " + os_error(t->writer->error());
       return 0;
     }
-    t->digest.update(data, length);
     t->received += length;
     if (*t->progress) (*t->progress)(t->received, t->expected);
     return length;
@@ -254,7 +337,7 @@ std::expected<HttpClient, std::string> HttpClient::create(const HttpClientOption
   set(CURLOPT_SSL_VERIFYHOST, 2L);
   set(CURLOPT_NOPROGRESS, 0L);
   // Large pieces: fewer callbacks for a file of hundreds of megabytes.
-  set(CURLOPT_BUFFERSIZE, 512L * 1024L);
+  set(CURLOPT_BUFFERSIZE, 256L * 1024L);
   if (options.ca_file) set(CURLOPT_CAINFO, impl->options.ca_file->c_str());
   if (!ok) return std::unexpected(std::string("failed to configure the HTTP client"));
   return HttpClient(std::move(impl));
@@ -290,6 +373,9 @@ std::expected<std::uint64_t, std::string> download_artifact_with_mirrors(HttpCli
       t.part_path = part_path;
       t.progress = &progress;
       failure = client.impl().fetch(artifact.mirror_urls[i], t);
+      if (failure.empty() && t.writer) {
+        if (int error = t.writer->finish(); error != 0) failure = "write error: " + os_error(error);
+      }
       if (failure.empty()) {
         if (int error = t.file.close(); error != 0) failure = "flush error: " + os_error(error);
       }
