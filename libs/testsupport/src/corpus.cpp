@@ -106,7 +106,7 @@ std::string corpus_mail_name(std::string_view name) {
 }
 
 std::string corpus_date(int y, int m, int d) {
-  char buf[16];
+  char buf[40];  // room for any int in each field, as -O3 checks
   std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d, m, y);
   return buf;
 }
