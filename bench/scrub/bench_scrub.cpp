@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <map>
 
 namespace {
@@ -111,6 +112,37 @@ void BM_ScrubOneLongDocument(benchmark::State& state) {
                                               benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ScrubOneLongDocument)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// Arg: kilobytes of a list of distinct people, one per line, each behind a
+// title ("Madame Xxx Yyy", "Dr Xxx Yyy"): every name is a form that name
+// propagation searches for, and all of them share their first word.
+std::string distinct_names(std::size_t bytes) {
+  const std::array<std::string_view, 4> titles = {"Madame", "Dr", "Monsieur", "Mevrouw"};
+  auto word = [](std::size_t n) {
+    std::string w(1, static_cast<char>('A' + n % 26));
+    for (n /= 26; w.size() < 5; n /= 26) w += static_cast<char>('a' + n % 26);
+    return w;
+  };
+  std::string text;
+  for (std::size_t i = 0; text.size() < bytes; ++i) {
+    text += std::string(titles[i % titles.size()]) + " " + word(i * 7919 + 11) + " " + word(i) + "\n";
+  }
+  return text;
+}
+
+void BM_ScrubDistinctNames(benchmark::State& state) {
+  const std::string text = distinct_names(static_cast<std::size_t>(state.range(0)) * 1024);
+  const auto options = options_for("medical");
+  for (auto _ : state) {
+    auto r = quorvel::core::scrub_with_engine(text, options, nullptr);
+    if (!r) state.SkipWithError(r.error().message().c_str());
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(text.size()) / 1e6 *
+                                                  static_cast<double>(state.iterations()),
+                                              benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ScrubDistinctNames)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -15,7 +15,6 @@
 #include <span>
 #include <optional>
 #include <cstdint>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace quorvel::core::postprocess {
@@ -193,41 +192,68 @@ class PlainFormSearch {
   using Occurrences = std::vector<std::pair<std::size_t, std::size_t>>;
 
   // find_all of every form, in one walk over the text: a form that begins
-  // with a word character can only match where a word begins, and there the
-  // text's whole word must equal the form's first word. Forms are looked up
-  // by that first word.
+  // with a word character can only match where a word begins. The lowered
+  // forms are sorted; at a word start, every form that the text there
+  // begins with is a prefix of the greatest form not above the text (any
+  // string between a prefix of the text and the text starts with that
+  // prefix), so the candidates are that form and the chain of forms that
+  // are prefixes of it. A binary search and a walk up that chain per word,
+  // however many names share a first word ("Madame ...", "Dr ...").
   std::vector<Occurrences> find_all_of(std::span<const std::string_view> forms) const {
     std::vector<Occurrences> found(forms.size());
-    std::vector<std::string> needles(forms.size());
-    std::unordered_map<std::string, std::vector<std::size_t>> by_first_word;
-    for (std::size_t i = 0; i < forms.size(); ++i) {
-      needles[i] = lowered(forms[i]);
-      const std::size_t first_end = word_run_end(forms[i], 0);
-      if (first_end == 0) {
-        found[i] = find_all(forms[i]);
-        continue;
+    struct Needle {
+      std::string lowered;
+      std::vector<std::size_t> forms;  // forms with this lowered text
+      std::size_t parent = SIZE_MAX;   // the longest needle that is a proper prefix of this one
+    };
+    std::vector<Needle> needles;
+    {
+      std::vector<std::pair<std::string, std::size_t>> sorted;
+      for (std::size_t i = 0; i < forms.size(); ++i) {
+        if (word_run_end(forms[i], 0) == 0) {
+          found[i] = find_all(forms[i]);
+          continue;
+        }
+        sorted.emplace_back(lowered(forms[i]), i);
       }
-      by_first_word[needles[i].substr(0, first_end)].push_back(i);
+      if (sorted.empty()) return found;
+      std::sort(sorted.begin(), sorted.end());
+      std::vector<std::size_t> chain;  // needles that are prefixes of the last one
+      for (auto& [text, form] : sorted) {
+        if (!needles.empty() && needles.back().lowered == text) {
+          needles.back().forms.push_back(form);
+          continue;
+        }
+        while (!chain.empty() && !text.starts_with(needles[chain.back()].lowered)) chain.pop_back();
+        needles.push_back({std::move(text), {form}, chain.empty() ? SIZE_MAX : chain.back()});
+        chain.push_back(needles.size() - 1);
+      }
     }
-    if (by_first_word.empty()) return found;
 
-    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> hits(forms.size());
-    std::string word;
+    std::vector<Occurrences> hits(forms.size());
+    const std::string_view lowered_text(lowered_);
     for (std::size_t p = 0; p < text_.size();) {
       const std::size_t end = word_run_end(text_, p);
       if (end == p) {
         p += text::decode_utf8(text_, p).size;
         continue;
       }
-      word.assign(lowered_, p, end - p);
-      if (auto it = by_first_word.find(word); it != by_first_word.end()) {
-        for (std::size_t i : it->second) {
-          const std::string& needle = needles[i];
-          if (lowered_.compare(p, needle.size(), needle) != 0) continue;
-          const std::size_t stop = p + needle.size();
-          const bool word_last = is_word_at_end(forms[i]);
+      const std::string_view rest = lowered_text.substr(p);
+      const auto above = std::upper_bound(needles.begin(), needles.end(), rest,
+                                          [](std::string_view r, const Needle& n) { return r < n.lowered; });
+      if (above != needles.begin()) {
+        const std::size_t greatest = static_cast<std::size_t>(above - needles.begin()) - 1;
+        const std::string& top = needles[greatest].lowered;
+        const std::size_t common = static_cast<std::size_t>(
+            std::mismatch(top.begin(), top.end(), rest.begin(), rest.end()).first - top.begin());
+        for (std::size_t n = greatest; n != SIZE_MAX; n = needles[n].parent) {
+          const std::size_t size = needles[n].lowered.size();
+          if (size > common) continue;
+          const std::size_t stop = p + size;
           const bool after = stop < text_.size() && is_word_cp(text::decode_utf8(text_, stop).cp);
-          if (after != word_last) hits[i].emplace_back(p, stop);
+          for (std::size_t i : needles[n].forms) {
+            if (after != is_word_at_end(forms[i])) hits[i].emplace_back(p, stop);
+          }
         }
       }
       p = end;

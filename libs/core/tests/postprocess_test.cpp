@@ -344,5 +344,20 @@ TEST(Propagation, AnyCaseWholeWordOccurrences) {
   }
 }
 
+// Forms that share their first word, and forms that are prefixes of other
+// forms: each occurrence goes to the longest form that fits it whole.
+TEST(Propagation, FormsSharingTheirFirstWordsOrPrefixes) {
+  const std::string text =
+      "B: Madame Anne; A: Madame Anne Dubois; C: Madame Annette Roy; "
+      "D: madame anne dubois, madame anne, MADAME ANNETTE ROY; E: Madame Anne Duboisx Madame Annex.";
+  std::vector<DetectedSpan> spans{seed(text, "Madame Anne Dubois", EntityKind::PersonName),
+                                  seed(text, "Madame Anne", EntityKind::PersonName),
+                                  seed(text, "Madame Annette Roy", EntityKind::PersonName)};
+  ASSERT_TRUE(postprocess::propagate_named_entities(text, spans));
+  EXPECT_EQ(covered(text, spans),
+            (std::vector<std::string>{"Madame Anne", "Madame Anne Dubois", "Madame Annette Roy", "madame anne dubois",
+                                      "madame anne", "MADAME ANNETTE ROY", "Madame Anne"}));
+}
+
 }  // namespace
 }  // namespace quorvel::core
