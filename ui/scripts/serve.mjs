@@ -7,7 +7,8 @@
 //
 // The first line on standard output is the page's URL. Each later line is a
 // JSON record of what the page asked of the desktop: {"clipboard":TEXT} or
-// {"open":URL}. Standard input takes the headless program's desktop lines
+// {"open":URL}; a clipboard write also sets the back end's clipboard.
+// Standard input takes the headless program's desktop lines
 // ({"dialog":...}, {"drop":[...]}, {"hotkey":true}, {"tray":...}), which go to
 // the child; a drop is also shown to the page, as the desktop's window does.
 // End of input stops the child (its window-close path) and then the server.
@@ -22,9 +23,14 @@ import { WebSocketServer } from "ws";
 const here = dirname(fileURLToPath(import.meta.url));
 const uiDir = resolve(here, "..");
 
+function defaultHeadless() {
+  const built = ["build-ci", "build", "build-release"].map((d) => resolve(uiDir, "..", d, "bin/quorvel-headless"));
+  return built.find((p) => existsSync(p)) ?? built[0];
+}
+
 function parseArgs(argv) {
   const opts = {
-    headless: process.env.QUORVEL_HEADLESS || resolve(uiDir, "../build/bin/quorvel-headless"),
+    headless: process.env.QUORVEL_HEADLESS || defaultHeadless(),
     dist: process.env.QUORVEL_UI_DIST || resolve(uiDir, "dist"),
     port: 0,
     childArgs: [],
@@ -181,6 +187,8 @@ function main() {
           ws.send(JSON.stringify({ id: msg.id, error: "The back end has stopped" }));
         }
       } else if (typeof msg.clipboard === "string") {
+        // The page's copy lands in the same clipboard the back end reads.
+        toChild({ clipboard: msg.clipboard });
         process.stdout.write(JSON.stringify({ clipboard: msg.clipboard }) + "\n");
       } else if (typeof msg.open === "string") {
         process.stdout.write(JSON.stringify({ open: msg.open }) + "\n");

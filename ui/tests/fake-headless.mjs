@@ -12,6 +12,10 @@ createInterface({ input: process.stdin })
       out({ event: "fake-dropped", payload: msg.drop });
       return;
     }
+    if (typeof msg.clipboard === "string") {
+      out({ event: "fake-clipboard", payload: msg.clipboard });
+      return;
+    }
     if (typeof msg.id !== "number") return;
     switch (msg.command) {
       case "get_app_status":

@@ -119,7 +119,9 @@ describe("developer server", () => {
     s.proc.stdin.write(JSON.stringify({ drop: ["/tmp/a.csv"] }) + "\n");
     expect(await dropped).toEqual(["/tmp/a.csv"]);
     expect(drags).toEqual([{ type: "enter" }, { type: "drop", paths: ["/tmp/a.csv"] }]);
+    const clipboard = new Promise((r) => page.listen("fake-clipboard" as never, r));
     await page.writeClipboardText("Keep the tags\n\n[PERSON_1]");
+    expect(await clipboard).toBe("Keep the tags\n\n[PERSON_1]");
     await page.openUrl("https://example.org/");
     expect(JSON.parse(await s.nextLine())).toEqual({ clipboard: "Keep the tags\n\n[PERSON_1]" });
     expect(JSON.parse(await s.nextLine())).toEqual({ open: "https://example.org/" });

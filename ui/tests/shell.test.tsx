@@ -183,6 +183,33 @@ describe("AppShell", () => {
     expect(ui().tourActive).toBe(false);
   });
 
+  it("while a document is loaded the countdown runs down to zero and stops with the session", async () => {
+    vi.useFakeTimers();
+    render(<AppShell />);
+    await act(async () => vi.advanceTimersByTimeAsync(0));
+    await act(async () => {
+      await scrubTextFlow("x");
+    });
+    uiStore.setState({ remainingSecs: 2 });
+    await act(async () => vi.advanceTimersByTimeAsync(1000));
+    expect(screen.getByTestId("countdown").textContent).toBe("0:01");
+    await act(async () => vi.advanceTimersByTimeAsync(5000));
+    expect(ui().remainingSecs).toBe(0);
+    await act(async () => ui().clearLocalSession());
+    await act(async () => vi.advanceTimersByTimeAsync(3000));
+    expect(ui().remainingSecs).toBe(300);
+    expect(screen.queryByTestId("countdown")).toBeNull();
+  });
+
+  it("model download progress reaches the page", async () => {
+    const { useModelDownload } = await import("../src/components/dragState");
+    render(<AppShell />);
+    await flush();
+    const p = { downloadedBytes: 5, totalBytes: 10, fileName: "model.onnx", stage: "downloading" };
+    act(() => fake.emit("model-download-progress", p));
+    expect(useModelDownload.getState().progress).toEqual(p);
+  });
+
   it("the hotkey event scrubs the clipboard", async () => {
     render(<AppShell />);
     await flush();

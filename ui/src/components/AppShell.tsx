@@ -7,8 +7,8 @@ import { rejectionText } from "../host/host";
 import { dropFlow, scrubClipboardFlow } from "../store/flows";
 import { isMacPlatform } from "../store/rules";
 import { uiStore, useUi } from "../store/store";
-import type { ScrubProgressEvent } from "../types";
-import { useDragState } from "./dragState";
+import type { ModelDownloadProgress, ScrubProgressEvent } from "../types";
+import { useDragState, useModelDownload } from "./dragState";
 import { DropOverlay, ScrubbingOverlay } from "./Overlays";
 import { OnboardingWizard } from "./OnboardingWizard";
 import { ReviewWorkspace } from "./ReviewWorkspace";
@@ -77,6 +77,9 @@ function useBackendWiring(): void {
       }),
       h.listen("hotkey-triggered", () => void scrubClipboardFlow()),
       h.listen("vault-cleared", () => uiStore.getState().clearLocalSession()),
+      h.listen("model-download-progress", (payload) =>
+        useModelDownload.getState().setProgress(payload as ModelDownloadProgress),
+      ),
       h.onDrag((event) => {
         const drag = useDragState.getState();
         if (event.type === "drop") {
