@@ -1,0 +1,308 @@
+#include "args.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <set>
+
+namespace quorvel::app {
+
+namespace {
+
+constexpr int kMaxDepth = 512;
+
+}  // namespace
+
+std::expected<ParsedJson, std::string> parse_json_tracking_duplicates(std::string_view text) {
+  // One frame per open container: its keys so far and the key being read.
+  struct Frame {
+    bool object = false;
+    std::set<std::string> keys;
+    std::string current;
+  };
+  std::vector<Frame> frames;
+  std::vector<KeyPath> duplicates;
+  bool too_deep = false;
+  auto path_to_current = [&] {
+    KeyPath path;
+    for (const Frame& f : frames) path.push_back(f.object ? f.current : std::string("[]"));
+    return path;
+  };
+  auto callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    if (depth > kMaxDepth) {
+      too_deep = true;
+      return false;
+    }
+    switch (event) {
+      case Json::parse_event_t::object_start:
+        frames.push_back(Frame{true, {}, {}});
+        break;
+      case Json::parse_event_t::array_start:
+        frames.push_back(Frame{false, {}, {}});
+        break;
+      case Json::parse_event_t::object_end:
+      case Json::parse_event_t::array_end:
+        if (!frames.empty()) frames.pop_back();
+        break;
+      case Json::parse_event_t::key:
+        if (!frames.empty()) {
+          Frame& f = frames.back();
+          f.current = parsed.get<std::string>();
+          if (!f.keys.insert(f.current).second) duplicates.push_back(path_to_current());
+        }
+        break;
+      default:
+        break;
+    }
+    return true;
+  };
+  try {
+    // Depth is checked before a container is built, so a hostile nesting
+    // never reaches the recursive parts of the library.
+    Json value = Json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/true);
+    if (too_deep) return std::unexpected(std::string("JSON nested too deeply"));
+    return ParsedJson{std::move(value), std::move(duplicates)};
+  } catch (const Json::parse_error& e) {
+    if (too_deep) return std::unexpected(std::string("JSON nested too deeply"));
+    return std::unexpected("invalid JSON at byte " + std::to_string(e.byte));
+  } catch (const Json::exception&) {
+    return std::unexpected(std::string("invalid JSON: number out of range"));
+  }
+}
+
+CommandArgs args_below(const ParsedJson& document, std::string_view key) {
+  CommandArgs args;
+  if (!document.value.is_object()) return args;
+  auto it = document.value.find(std::string(key));
+  if (it == document.value.end() || it->is_null()) return args;
+  args.value = *it;
+  for (const KeyPath& path : document.duplicates) {
+    if (path.size() >= 2 && path.front() == key) args.duplicates.emplace_back(path.begin() + 1, path.end());
+  }
+  return args;
+}
+
+}  // namespace quorvel::app
+
+namespace quorvel::app::commands {
+
+std::string describe_json(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Json::value_t::number_unsigned:
+      return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
+    case Json::value_t::number_integer:
+      return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+    case Json::value_t::number_float:
+      return "floating point `" + value.dump() + "`";
+    case Json::value_t::string:
+      return "string";
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "value";
+  }
+}
+
+std::string invalid_type(const Json& value, std::string_view expected) {
+  return "invalid type: " + describe_json(value) + ", expected " + std::string(expected);
+}
+
+std::expected<std::string, std::string> json_to_string(const Json& value) {
+  if (!value.is_string()) return std::unexpected(invalid_type(value, "a string"));
+  return value.get<std::string>();
+}
+
+std::expected<bool, std::string> json_to_bool(const Json& value) {
+  if (!value.is_boolean()) return std::unexpected(invalid_type(value, "a boolean"));
+  return value.get<bool>();
+}
+
+std::expected<std::uint64_t, std::string> json_to_u64(const Json& value) {
+  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+  if (value.is_number_integer()) {
+    return std::unexpected("invalid value: " + describe_json(value) + ", expected u64");
+  }
+  return std::unexpected(invalid_type(value, "u64"));
+}
+
+std::expected<std::uint16_t, std::string> json_to_u16(const Json& value) {
+  if (value.is_number_unsigned()) {
+    std::uint64_t v = value.get<std::uint64_t>();
+    if (v > std::numeric_limits<std::uint16_t>::max()) {
+      return std::unexpected("invalid value: " + describe_json(value) + ", expected u16");
+    }
+    return static_cast<std::uint16_t>(v);
+  }
+  if (value.is_number_integer()) {
+    return std::unexpected("invalid value: " + describe_json(value) + ", expected u16");
+  }
+  return std::unexpected(invalid_type(value, "u16"));
+}
+
+std::expected<std::vector<std::string>, std::string> json_to_string_list(const Json& value) {
+  if (!value.is_array()) return std::unexpected(invalid_type(value, "a sequence"));
+  std::vector<std::string> out;
+  out.reserve(value.size());
+  for (const Json& item : value) {
+    auto s = json_to_string(item);
+    if (!s) return std::unexpected(s.error());
+    out.push_back(std::move(*s));
+  }
+  return out;
+}
+
+std::optional<std::array<std::uint8_t, 16>> parse_uuid(std::string_view text) {
+  constexpr std::string_view kUrn = "urn:uuid:";
+  if (text.size() > kUrn.size() && text.substr(0, kUrn.size()) == kUrn) text.remove_prefix(kUrn.size());
+  if (text.size() == 38 && text.front() == '{' && text.back() == '}') text = text.substr(1, 36);
+  std::string hex;
+  if (text.size() == 36) {
+    for (std::size_t i = 0; i < 36; ++i) {
+      bool dash_place = i == 8 || i == 13 || i == 18 || i == 23;
+      if (dash_place != (text[i] == '-')) return std::nullopt;
+      if (!dash_place) hex.push_back(text[i]);
+    }
+  } else if (text.size() == 32) {
+    hex = std::string(text);
+  } else {
+    return std::nullopt;
+  }
+  std::array<std::uint8_t, 16> bytes{};
+  auto nibble = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (std::size_t i = 0; i < 16; ++i) {
+    int hi = nibble(hex[2 * i]);
+    int lo = nibble(hex[2 * i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    bytes[i] = static_cast<std::uint8_t>(hi * 16 + lo);
+  }
+  return bytes;
+}
+
+std::string ArgReader::error(std::string_view key, std::string_view description) const {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command_) + "`: " +
+         std::string(description);
+}
+
+const Json* ArgReader::optional(std::string_view key) const {
+  if (!args_.value.is_object()) return nullptr;
+  auto it = args_.value.find(std::string(key));
+  if (it == args_.value.end() || it->is_null()) return nullptr;
+  return &*it;
+}
+
+std::expected<const Json*, std::string> ArgReader::required(std::string_view key) const {
+  if (args_.value.is_object()) {
+    auto it = args_.value.find(std::string(key));
+    if (it != args_.value.end()) return &*it;
+  }
+  return std::unexpected(error(key, "command " + std::string(command_) + " missing required key " + std::string(key)));
+}
+
+std::vector<KeyPath> ArgReader::duplicates_under(std::string_view key) const {
+  std::vector<KeyPath> out;
+  for (const KeyPath& path : args_.duplicates) {
+    if (!path.empty() && path.front() == key) out.emplace_back(path.begin() + 1, path.end());
+  }
+  return out;
+}
+
+std::expected<std::string, std::string> ArgReader::string(std::string_view key) const {
+  auto value = required(key);
+  if (!value) return std::unexpected(value.error());
+  auto s = json_to_string(**value);
+  if (!s) return std::unexpected(error(key, s.error()));
+  return s;
+}
+
+std::expected<std::optional<std::string>, std::string> ArgReader::optional_string(std::string_view key) const {
+  const Json* value = optional(key);
+  if (value == nullptr) return std::optional<std::string>();
+  auto s = json_to_string(*value);
+  if (!s) return std::unexpected(error(key, s.error()));
+  return std::optional<std::string>(std::move(*s));
+}
+
+std::expected<std::optional<bool>, std::string> ArgReader::optional_bool(std::string_view key) const {
+  const Json* value = optional(key);
+  if (value == nullptr) return std::optional<bool>();
+  auto b = json_to_bool(*value);
+  if (!b) return std::unexpected(error(key, b.error()));
+  return std::optional<bool>(*b);
+}
+
+std::expected<std::optional<std::uint16_t>, std::string> ArgReader::optional_u16(std::string_view key) const {
+  const Json* value = optional(key);
+  if (value == nullptr) return std::optional<std::uint16_t>();
+  auto n = json_to_u16(*value);
+  if (!n) return std::unexpected(error(key, n.error()));
+  return std::optional<std::uint16_t>(*n);
+}
+
+std::expected<std::array<std::uint8_t, 16>, std::string> ArgReader::uuid(std::string_view key) const {
+  auto text = string(key);
+  if (!text) return std::unexpected(text.error());
+  auto bytes = parse_uuid(*text);
+  if (!bytes) return std::unexpected(error(key, "UUID parsing failed: not a UUID"));
+  return *bytes;
+}
+
+std::expected<std::vector<const Json*>, std::string> ArgReader::record(std::string_view key, const Json* value,
+                                                                       std::string_view record_name,
+                                                                       std::span<const FieldSpec> fields) const {
+  std::vector<const Json*> out(fields.size(), nullptr);
+  const std::string expected_record = "struct " + std::string(record_name);
+  if (value == nullptr) return std::unexpected(error(key, invalid_type(Json(nullptr), expected_record)));
+  if (value->is_array()) {
+    if (value->size() != fields.size()) {
+      return std::unexpected(error(key, "invalid length " + std::to_string(value->size()) + ", expected " +
+                                            expected_record + " with " + std::to_string(fields.size()) +
+                                            " elements"));
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const Json& item = (*value)[i];
+      if (!item.is_null() || fields[i].required) out[i] = &item;
+    }
+    return out;
+  }
+  if (!value->is_object()) return std::unexpected(error(key, invalid_type(*value, expected_record)));
+
+  auto field_of = [&](std::string_view name) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (fields[i].key == name || (!fields[i].alias.empty() && fields[i].alias == name)) return i;
+    }
+    return std::nullopt;
+  };
+  for (const KeyPath& path : duplicates_under(key)) {
+    if (path.empty()) continue;
+    if (auto i = field_of(path.front())) {
+      return std::unexpected(error(key, "duplicate field `" + std::string(path.size() == 1 ? fields[*i].key : path.back()) + "`"));
+    }
+  }
+  std::vector<bool> seen(fields.size(), false);
+  for (auto it = value->begin(); it != value->end(); ++it) {
+    auto i = field_of(it.key());
+    if (!i) continue;
+    if (seen[*i]) return std::unexpected(error(key, "duplicate field `" + std::string(fields[*i].key) + "`"));
+    seen[*i] = true;
+    if (!it.value().is_null() || fields[*i].required) out[*i] = &it.value();
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].required && !seen[i]) {
+      return std::unexpected(error(key, "missing field `" + std::string(fields[i].key) + "`"));
+    }
+  }
+  return out;
+}
+
+}  // namespace quorvel::app::commands

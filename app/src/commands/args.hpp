@@ -1,0 +1,79 @@
+// Reading a command's arguments, with the argument-error texts the page
+// sees: "invalid args `{key}` for command `{command}`: {description}".
+// Descriptions follow the JSON reader's wording ("missing field `text`",
+// "invalid type: integer `5`, expected a string"); they never quote a text
+// the user gave, since that may be sensitive.
+#pragma once
+
+#include <quorvel/app/command_args.hpp>
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel::app::commands {
+
+// One field of a request record; the record may come as an object (keys
+// exact, unknown keys ignored) or as an array with one element per field.
+struct FieldSpec {
+  std::string_view key;
+  bool required = false;
+  std::string_view alias = {};  // a second accepted key for the same field
+};
+
+// "null", "boolean `true`", "integer `5`", "floating point `1.5`", "string",
+// "sequence", "map".
+std::string describe_json(const Json& value);
+std::string invalid_type(const Json& value, std::string_view expected);
+
+// Value conversions; the error is the description.
+std::expected<std::string, std::string> json_to_string(const Json& value);
+std::expected<bool, std::string> json_to_bool(const Json& value);
+std::expected<std::uint64_t, std::string> json_to_u64(const Json& value);
+std::expected<std::uint16_t, std::string> json_to_u16(const Json& value);
+std::expected<std::vector<std::string>, std::string> json_to_string_list(const Json& value);
+
+// The 16 bytes of a UUID text (hyphenated, simple, braced or urn:uuid: form,
+// either letter case).
+std::optional<std::array<std::uint8_t, 16>> parse_uuid(std::string_view text);
+
+class ArgReader {
+ public:
+  ArgReader(std::string_view command, const CommandArgs& args) : command_(command), args_(args) {}
+
+  [[nodiscard]] std::string error(std::string_view key, std::string_view description) const;
+
+  // The value of `key`; nullptr when absent or null.
+  [[nodiscard]] const Json* optional(std::string_view key) const;
+  // Absent (not null) is "command {} missing required key {}".
+  [[nodiscard]] std::expected<const Json*, std::string> required(std::string_view key) const;
+
+  [[nodiscard]] std::expected<std::string, std::string> string(std::string_view key) const;
+  [[nodiscard]] std::expected<std::optional<std::string>, std::string> optional_string(std::string_view key) const;
+  [[nodiscard]] std::expected<std::optional<bool>, std::string> optional_bool(std::string_view key) const;
+  [[nodiscard]] std::expected<std::optional<std::uint16_t>, std::string> optional_u16(std::string_view key) const;
+  [[nodiscard]] std::expected<std::array<std::uint8_t, 16>, std::string> uuid(std::string_view key) const;
+
+  // A request record: one entry per field (nullptr when an optional field is
+  // absent or null; a required field is never nullptr, though it may point
+  // at a null), or the wrapped argument error. `value` is the argument's value; nullptr
+  // (absent or null) is an invalid-type error.
+  [[nodiscard]] std::expected<std::vector<const Json*>, std::string> record(
+      std::string_view key, const Json* value, std::string_view record_name, std::span<const FieldSpec> fields) const;
+
+  [[nodiscard]] std::string_view command() const noexcept { return command_; }
+
+ private:
+  // Keys given twice directly inside the argument `key`'s object, or deeper.
+  [[nodiscard]] std::vector<KeyPath> duplicates_under(std::string_view key) const;
+
+  std::string_view command_;
+  const CommandArgs& args_;
+};
+
+}  // namespace quorvel::app::commands

@@ -1,0 +1,166 @@
+// The command handler: routes a command name to its implementation, runs
+// it inside the call (sync) or as a task on the worker pool, and answers.
+#include "context.hpp"
+
+#include <array>
+
+namespace quorvel::app {
+
+namespace {
+
+using commands::ArgReader;
+using commands::CommandResultValue;
+using commands::Ctx;
+
+enum class Run { Sync, Task };
+
+struct CommandEntry {
+  std::string_view name;
+  Run run;
+  CommandResultValue (*fn)(Ctx&, const ArgReader&);
+};
+
+constexpr std::array kCommands = {
+    CommandEntry{"scrub_text", Run::Task, commands::scrub_text},
+    CommandEntry{"scrub_with_vault", Run::Task, commands::scrub_text},
+    CommandEntry{"scrub_clipboard", Run::Task, commands::scrub_clipboard},
+    CommandEntry{"scrub_file", Run::Task, commands::scrub_file},
+    CommandEntry{"scrub_pdf", Run::Task, commands::scrub_pdf},
+    CommandEntry{"toggle_span", Run::Sync, commands::toggle_span},
+    CommandEntry{"add_manual_span", Run::Sync, commands::add_manual_span},
+    CommandEntry{"update_span_kind", Run::Sync, commands::update_span_kind},
+    CommandEntry{"get_vault_entries", Run::Sync, commands::get_vault_entries},
+    CommandEntry{"restore_response", Run::Sync, commands::restore_response},
+    CommandEntry{"copy_clean_text", Run::Sync, commands::copy_clean_text},
+    CommandEntry{"clear_memory", Run::Sync, commands::clear_memory},
+    CommandEntry{"create_or_wipe_session", Run::Sync, commands::clear_memory},
+    CommandEntry{"get_app_status", Run::Sync, commands::get_app_status},
+    CommandEntry{"update_settings", Run::Sync, commands::update_settings},
+    CommandEntry{"update_pack_selection", Run::Sync, commands::update_pack_selection},
+    CommandEntry{"list_packs", Run::Sync, commands::list_packs},
+    CommandEntry{"get_third_party_licenses", Run::Sync, commands::get_third_party_licenses},
+    CommandEntry{"list_ocr_languages", Run::Task, commands::list_ocr_languages},
+    CommandEntry{"download_model", Run::Task, commands::download_model},
+    CommandEntry{"pick_and_import_model_folder", Run::Task, commands::pick_and_import_model_folder},
+    CommandEntry{"pick_input_file", Run::Task, commands::pick_input_file},
+    CommandEntry{"export_clean_text_file", Run::Task, commands::export_clean_text_file},
+    CommandEntry{"export_clean_docx", Run::Task, commands::export_clean_docx},
+    CommandEntry{"export_clean_pdf", Run::Task, commands::export_clean_pdf},
+    CommandEntry{"export_redacted_pdf", Run::Task, commands::export_redacted_pdf},
+    CommandEntry{"export_restored_document", Run::Task, commands::export_restored_document},
+};
+
+// No command name is shorter or longer than these.
+constexpr std::size_t kShortestName = 9;
+constexpr std::size_t kLongestName = 28;
+
+const CommandEntry* find_command(std::string_view name) {
+  if (name.size() < kShortestName || name.size() > kLongestName) return nullptr;
+  for (const CommandEntry& entry : kCommands) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+// The page's texts may be sensitive: once a call is done, the copies the
+// arguments held are overwritten before the memory goes back.
+void wipe_strings(Json& value) {
+  if (value.is_string()) {
+    auto& s = value.get_ref<std::string&>();
+    secure_zero(s.data(), s.capacity());
+  } else if (value.is_structured()) {
+    for (Json& item : value) wipe_strings(item);
+  }
+}
+
+CommandResult run_command(CommandRuntime::Impl& runtime, const CommandEntry& entry, CommandArgs& args) {
+  Ctx ctx(runtime);
+  ArgReader reader(entry.name, args);
+  CommandResult result;
+  try {
+    CommandResultValue value = entry.fn(ctx, reader);
+    if (value) {
+      result = {true, dump_json(*value)};
+      wipe_strings(*value);
+    } else {
+      result = {false, std::move(value.error())};
+    }
+  } catch (const std::exception& e) {
+    result = {false, commands::task_failure_text(&e)};
+  } catch (...) {
+    result = {false, commands::task_failure_text(nullptr)};
+  }
+  wipe_strings(args.value);
+  return result;
+}
+
+}  // namespace
+
+namespace commands {
+
+std::string task_failure_text(const std::exception* error) {
+  if (error == nullptr) return "task panicked";
+  return std::string("task panicked with message \"") + error->what() + "\"";
+}
+
+}  // namespace commands
+
+std::string command_not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
+
+CommandRuntime::CommandRuntime(AppState& state, Host& host, RuntimeOptions options)
+    : impl_(std::make_unique<Impl>(state, host, options)) {}
+
+CommandRuntime::~CommandRuntime() {
+  wait_idle();
+  impl_->workers.join();
+  impl_->blocking.join();
+}
+
+AppState& CommandRuntime::state() noexcept { return impl_->state; }
+Host& CommandRuntime::host() noexcept { return impl_->host; }
+
+void CommandRuntime::wait_idle() {
+  std::unique_lock lock(impl_->idle_mutex);
+  impl_->idle_cv.wait(lock, [&] { return impl_->running == 0; });
+}
+
+bool CommandRuntime::handle(std::string_view name, std::string_view args_json, CommandReply reply) {
+  const CommandEntry* entry = find_command(name);
+  if (entry == nullptr) return false;
+  CommandArgs args;
+  if (!args_json.empty()) {
+    auto parsed = parse_json_tracking_duplicates(args_json);
+    if (!parsed) {
+      reply({false, "invalid args for command `" + std::string(name) + "`: " + parsed.error()});
+      return true;
+    }
+    args.value = std::move(parsed->value);
+    args.duplicates = std::move(parsed->duplicates);
+  }
+  return dispatch_parsed(*this, name, std::move(args), std::move(reply));
+}
+
+bool dispatch_parsed(CommandRuntime& runtime, std::string_view name, CommandArgs args, CommandReply reply) {
+  const CommandEntry* entry = find_command(name);
+  if (entry == nullptr) return false;
+  CommandRuntime::Impl& impl = runtime.impl();
+  if (entry->run == Run::Sync) {
+    reply(run_command(impl, *entry, args));
+    return true;
+  }
+  {
+    std::lock_guard lock(impl.idle_mutex);
+    ++impl.running;
+  }
+  asio::post(impl.workers, [&impl, entry, args = std::move(args), reply = std::move(reply)]() mutable {
+    reply(run_command(impl, *entry, args));
+    {
+      std::lock_guard lock(impl.idle_mutex);
+      --impl.running;
+    }
+    impl.idle_cv.notify_all();
+  });
+  return true;
+}
+
+}  // namespace quorvel::app

@@ -1,0 +1,149 @@
+#include "export_paths.hpp"
+#include "dialogs.hpp"
+#include "pipeline.hpp"
+
+#include <quorvel/base/uuid.hpp>
+#include <quorvel/text/split.hpp>
+#include <quorvel/text/utf8.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace quorvel::app::commands {
+
+namespace {
+
+std::string date_text(const core::CalendarDate& date) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(date.year), static_cast<unsigned>(date.month),
+                static_cast<unsigned>(date.day));
+  return buf;
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+std::string default_export_filename(const std::optional<std::filesystem::path>& source, std::string_view suffix,
+                                    std::string_view extension) {
+  if (source) {
+    const std::string stem = source->stem().native();
+    if (text::is_valid_utf8(stem)) {
+      std::string_view trimmed = text::trim_white_space(stem);
+      if (!trimmed.empty()) return std::string(trimmed) + "_" + std::string(suffix) + "." + std::string(extension);
+    }
+  }
+  const char* label = equals_ignoring_ascii_case(suffix, "restored") ? "Restored" : "Redacted";
+  return "Quorvel_" + std::string(label) + "_" + date_text(local_today()) + "." + std::string(extension);
+}
+
+std::expected<std::optional<std::filesystem::path>, std::string> pick_save_path(Ctx& ctx, std::string default_name,
+                                                                                std::string filter_name,
+                                                                                std::vector<std::string> extensions) {
+  DialogRequest request{DialogKind::SaveFile, std::move(default_name),
+                        {FileFilter{std::move(filter_name), std::move(extensions)}}};
+  auto choice = ctx.blocking([&] { return ctx.host.show_dialog(request); });
+  if (!choice) return std::unexpected(choice.error());
+  if (!*choice) return std::optional<std::filesystem::path>();
+  auto path = choice_to_path(**choice);
+  if (!path) return std::unexpected("Invalid save path: " + path.error());
+  return std::optional<std::filesystem::path>(std::move(*path));
+}
+
+std::expected<void, std::string> ensure_not_overwriting_source(const std::optional<std::filesystem::path>& source,
+                                                               const std::filesystem::path& destination) {
+  if (!source) return {};
+  std::error_code error;
+  std::filesystem::path source_form = std::filesystem::canonical(*source, error);
+  if (error) source_form = *source;
+
+  std::filesystem::path destination_form;
+  error.clear();
+  if (std::filesystem::exists(destination, error)) {
+    destination_form = std::filesystem::canonical(destination, error);
+    if (error) return std::unexpected("Failed to resolve destination path: " + error.message());
+  } else {
+    std::filesystem::path parent = destination.parent_path();
+    if (parent.empty()) parent = ".";
+    error.clear();
+    std::filesystem::path folder = std::filesystem::canonical(parent, error);
+    if (error) return std::unexpected("Failed to resolve destination folder: " + error.message());
+    if (!destination.has_filename()) return std::unexpected(std::string("Destination path must include a filename"));
+    destination_form = folder / destination.filename();
+  }
+  if (source_form == destination_form) {
+    return std::unexpected(std::string(
+        "Refusing to overwrite the original source file. Please choose a different filename or location."));
+  }
+  return {};
+}
+
+std::expected<void, std::string> write_whole_file(const std::filesystem::path& destination, std::string_view bytes) {
+  std::filesystem::path parent = destination.parent_path();
+  if (parent.empty()) parent = ".";
+  const std::filesystem::path partial =
+      parent / ("." + destination.filename().native() + "." + new_uuid_v4().substr(0, 8) + ".part");
+  int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
+  auto fail = [&](int code) -> std::expected<void, std::string> {
+    ::close(fd);
+    ::unlink(partial.c_str());
+    return std::unexpected(std::string(std::strerror(code)));
+  };
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) return fail(errno);
+  if (::close(fd) != 0) {
+    int code = errno;
+    ::unlink(partial.c_str());
+    return std::unexpected(std::string(std::strerror(code)));
+  }
+  if (::rename(partial.c_str(), destination.c_str()) != 0) {
+    int code = errno;
+    ::unlink(partial.c_str());
+    return std::unexpected(std::string(std::strerror(code)));
+  }
+  return {};
+}
+
+std::vector<std::string> redaction_terms(const quorvel::vault::SessionVault& vault) {
+  const std::string_view source = vault.source_text();
+  std::vector<std::string> terms;
+  for (const core::DetectedSpan& span : vault.spans()) {
+    if (!span.active || span.end_byte > source.size() || span.start_byte > span.end_byte) continue;
+    std::string_view piece = text::trim_white_space(source.substr(span.start_byte, span.end_byte - span.start_byte));
+    // Two-character terms ("JD") are kept: the burn-in matches them as whole words.
+    if (text::char_count(piece) < 2) continue;
+    terms.emplace_back(piece);
+  }
+  std::stable_sort(terms.begin(), terms.end(),
+                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  std::vector<std::string> unique;
+  for (std::string& term : terms) {
+    if (!unique.empty() && unique.back() == term) {
+      secure_zero(term.data(), term.capacity());
+      continue;
+    }
+    unique.push_back(std::move(term));
+  }
+  // Moved-from short strings keep their bytes in place.
+  for (std::string& term : terms) secure_zero(term.data(), term.capacity());
+  return unique;
+}
+
+}  // namespace quorvel::app::commands

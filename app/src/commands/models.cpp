@@ -1,0 +1,70 @@
+// Model and file-picking commands: the model download, the import of a
+// model folder, and the open dialog that approves a document.
+#include "context.hpp"
+#include "dialogs.hpp"
+
+#include <quorvel/app/input_paths.hpp>
+#include <quorvel/app/model_manager.hpp>
+#include <quorvel/app/model_manager_json.hpp>
+
+namespace quorvel::app::commands {
+
+namespace {
+
+// Unload, then load from `folder`: afterwards the engine runs on that model.
+std::expected<void, std::string> reload_engine(Ctx& ctx, const std::filesystem::path& folder) {
+  return ctx.blocking([&]() -> std::expected<void, std::string> {
+    ctx.state.engine->unload();
+    return ctx.state.engine->ensure_loaded(folder);
+  });
+}
+
+}  // namespace
+
+CommandResultValue download_model(Ctx& ctx, const ArgReader&) {
+  auto folder = ctx.blocking([&]() -> std::expected<std::filesystem::path, std::string> {
+    model_manager::DownloadOptions options;
+    options.data_dir = ctx.state.settings_dir();
+    return model_manager::download_default_model(
+        [&](const ModelDownloadProgress& progress) {
+          ctx.emit("model-download-progress", model_manager::model_download_progress_json(progress));
+        },
+        options);
+  });
+  if (!folder) return std::unexpected(folder.error());
+  if (auto loaded = reload_engine(ctx, *folder); !loaded) return std::unexpected(loaded.error());
+  if (auto held = ctx.state.settings->lock()) {
+    (*held)->model_id = std::string(model_manager::kDefaultModelId);
+    (void)settings::save_settings(**held, ctx.state.settings_dir());
+  }
+  return Json(true);
+}
+
+CommandResultValue pick_and_import_model_folder(Ctx& ctx, const ArgReader&) {
+  auto choice = ctx.blocking([&] { return ctx.host.show_dialog(DialogRequest{DialogKind::PickFolder, {}, {}}); });
+  if (!choice) return std::unexpected(choice.error());
+  if (!*choice) return Json(nullptr);
+  auto selected = choice_to_path(**choice);
+  if (!selected) return std::unexpected("Invalid selected folder path: " + selected.error());
+  const std::filesystem::path root = ctx.state.settings_dir() / model_manager::kModelsFolderName;
+  auto imported = ctx.blocking([&] { return model_manager::import_local_model_folder_to(*selected, root, true); });
+  if (!imported) return std::unexpected(imported.error());
+  if (auto loaded = reload_engine(ctx, *imported); !loaded) return std::unexpected(loaded.error());
+  return Json(path_text(*imported));
+}
+
+CommandResultValue pick_input_file(Ctx& ctx, const ArgReader&) {
+  DialogRequest request{DialogKind::OpenFile,
+                        {},
+                        {FileFilter{"Documents & Images", {"pdf", "docx", "png", "jpg", "jpeg", "tif", "tiff", "md", "txt"}}}};
+  auto choice = ctx.blocking([&] { return ctx.host.show_dialog(request); });
+  if (!choice) return std::unexpected(choice.error());
+  if (!*choice) return Json(nullptr);
+  auto picked = choice_to_path(**choice);
+  if (!picked) return std::unexpected("Invalid selected file path: " + picked.error());
+  auto approved = approve_input_path(ctx.state, *picked);
+  if (!approved) return std::unexpected(approved.error());
+  return Json(path_text(*approved));
+}
+
+}  // namespace quorvel::app::commands

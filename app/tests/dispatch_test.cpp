@@ -1,0 +1,89 @@
+// The command handler: which names it takes, how arguments are read and
+// what an exception inside a command's work becomes.
+#include "command_fixture.hpp"
+
+#include <quorvel/app/command_args.hpp>
+
+namespace quorvel::app::testing {
+namespace {
+
+using DispatchTest = CommandTest;
+
+TEST_F(DispatchTest, NamesOutsideTheTableAreNotHandled) {
+  for (std::string_view name : {"toggle_sp", "Scrub_Text", "SCRUB_TEXT", "list_pack", "scrub_text ",
+                                "export_restored_document_xx", "pick_and_import_model_folderX", ""}) {
+    bool called = false;
+    EXPECT_FALSE(runtime().handle(name, "{}", [&](CommandResult) { called = true; })) << name;
+    EXPECT_FALSE(called);
+  }
+  EXPECT_EQ(command_not_found_text("toggle_sp"), "Command toggle_sp not found");
+}
+
+TEST_F(DispatchTest, ScrubTextArgumentErrors) {
+  struct Case {
+    const char* args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"{}", "invalid args `req` for command `scrub_text`: command scrub_text missing required key req"},
+      {R"({"req":["only the text"]})",
+       "invalid args `req` for command `scrub_text`: invalid length 1, expected struct ScrubTextRequest with 3 elements"},
+      {R"({"req":{"text":"a","text":"b"}})", "invalid args `req` for command `scrub_text`: duplicate field `text`"},
+      {R"({"req":{"anchorDateIso":"2024-01-01"}})", "invalid args `req` for command `scrub_text`: missing field `text`"},
+      {R"({"req":{"text":5}})",
+       "invalid args `req` for command `scrub_text`: invalid type: integer `5`, expected a string"},
+      {R"({"req":"Jan Peeters"})",
+       "invalid args `req` for command `scrub_text`: invalid type: string, expected struct ScrubTextRequest"},
+      {R"({"req":null})", "invalid args `req` for command `scrub_text`: invalid type: null, expected struct ScrubTextRequest"},
+      {R"({"req":{"text":"a","languageHint":7}})",
+       "invalid args `req` for command `scrub_text`: invalid type: integer `7`, expected a string"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(error("scrub_text", c.args), c.error) << c.args;
+}
+
+TEST_F(DispatchTest, ScrubTextAcceptsBothRecordFormsAndIgnoresUnknownKeys) {
+  const Json as_object = ok("scrub_text", R"({"req":{"text":"Mail jan@example.be","unknownKey":1}})");
+  const Json as_array = ok("scrub_text", R"({"req":["Mail jan@example.be",null,null]})");
+  EXPECT_EQ(as_object["cleanText"], as_array["cleanText"]);
+  EXPECT_EQ(ok("scrub_with_vault", R"({"req":{"text":"Mail jan@example.be"}})")["cleanText"], as_object["cleanText"]);
+}
+
+TEST_F(DispatchTest, TopLevelArgumentErrors) {
+  EXPECT_EQ(error("toggle_span"), "invalid args `spanId` for command `toggle_span`: command toggle_span missing required key spanId");
+  EXPECT_EQ(error("toggle_span", R"({"spanId":"not-a-uuid"})"),
+            "invalid args `spanId` for command `toggle_span`: UUID parsing failed: not a UUID");
+  EXPECT_EQ(error("export_redacted_pdf", R"({"dpi":70000})"),
+            "invalid args `dpi` for command `export_redacted_pdf`: invalid value: integer `70000`, expected u16");
+  EXPECT_EQ(error("update_pack_selection", R"({"primaryPack":"general","autoMode":"yes"})"),
+            "invalid args `autoMode` for command `update_pack_selection`: invalid type: string, expected a boolean");
+}
+
+TEST_F(DispatchTest, DuplicateKeysAreTrackedPerArgument) {
+  auto parsed = parse_json_tracking_duplicates(R"({"args":{"req":{"text":"a","text":"b"}},"id":1})");
+  ASSERT_TRUE(parsed);
+  ASSERT_EQ(parsed->duplicates.size(), 1u);
+  EXPECT_EQ(parsed->duplicates[0], (KeyPath{"args", "req", "text"}));
+  CommandArgs args = args_below(*parsed, "args");
+  ASSERT_EQ(args.duplicates.size(), 1u);
+  EXPECT_EQ(args.duplicates[0], (KeyPath{"req", "text"}));
+
+  std::string deep(600, '[');
+  EXPECT_EQ(parse_json_tracking_duplicates(deep + std::string(600, ']')).error(), "JSON nested too deeply");
+}
+
+// A loader that throws stands for any exception inside a command's work:
+// the command fails with the task-failure text and the engine lock it held
+// stays poisoned for later scrubs.
+TEST_F(DispatchTest, AnExceptionInAScrubBecomesItsErrorAndPoisonsTheLockItHeld) {
+  engine_ = std::make_shared<EngineState>([](const std::filesystem::path&) -> EngineState::Loader::result_type {
+    throw std::runtime_error("loader blew up");
+  });
+  for (const char* name : {"tokenizer.json", "config.json", "model.onnx"}) {
+    write_file(data_.path() / "models" / "my-model" / name, "x");
+  }
+  EXPECT_EQ(error("scrub_text", R"({"req":{"text":"hello"}})"), "task panicked with message \"loader blew up\"");
+  EXPECT_EQ(error("scrub_text", R"({"req":{"text":"hello"}})"), "engine lock poisoned");
+}
+
+}  // namespace
+}  // namespace quorvel::app::testing
