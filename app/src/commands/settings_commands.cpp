@@ -339,7 +339,7 @@ CommandResultValue list_ocr_languages(Ctx& ctx, const ArgReader&) {
   auto languages = ctx.blocking([]() -> std::expected<std::vector<ocr::OcrLanguageStatus>, std::string> {
     auto provider = ocr::default_ocr_provider();
     auto list = provider->list_available_ocr_languages();
-    if (!list) return std::unexpected(list.error().display_text());
+    if (!list) return std::unexpected(list.error().message());
     return std::move(*list);
   });
   if (!languages) return std::unexpected(languages.error());
