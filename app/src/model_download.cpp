@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <exception>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -235,19 +236,34 @@ struct Transfer {
     if (code >= 100 && code < 200) return length;  // an interim head; the real one follows
     // libcurl follows the redirect (to https only) and reports on the next head.
     if (code >= 300 && code < 400 && t->has_location) return length;
-    return t->accept_head() ? length : 0;
+    try {
+      return t->accept_head() ? length : 0;
+    } catch (const std::exception& e) {
+      t->failure = std::string("failed to create temp file: ") + e.what();
+      return 0;
+    }
   }
 
   static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t length = size * count;
-    if (!t->head_done && !t->accept_head()) return 0;
-    if (!t->writer->push(data, length)) {
-      t->failure = "write error: " + os_error(t->writer->error());
+    // No exception may cross libcurl's C frames.
+    try {
+      if (!t->head_done && !t->accept_head()) return 0;
+      if (!t->writer->push(data, length)) {
+        t->failure = "write error: " + os_error(t->writer->error());
+        return 0;
+      }
+    } catch (const std::exception& e) {
+      t->failure = std::string("write error: ") + e.what();
       return 0;
     }
     t->received += length;
-    if (*t->progress) (*t->progress)(t->received, t->expected);
+    // A progress listener that fails is ignored, like a failed event delivery.
+    try {
+      if (*t->progress) (*t->progress)(t->received, t->expected);
+    } catch (...) {
+    }
     return length;
   }
 
@@ -448,7 +464,11 @@ class Coalescer {
     pending_.reset();
     sent_any_ = true;
     last_sent_ = now;
-    if (sink_) sink_(event);
+    // Event delivery failures are ignored.
+    try {
+      if (sink_) sink_(event);
+    } catch (...) {
+    }
   }
 
  private:
