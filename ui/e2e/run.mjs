@@ -15,12 +15,18 @@ const LETTER =
   "Seen in Leuven on 12/03/2024.\n";
 
 const results = [];
+class Skip extends Error {}
 async function check(name, body) {
   try {
     await body();
     results.push([name, null]);
     console.log(`ok   ${name}`);
   } catch (err) {
+    if (err instanceof Skip) {
+      results.push([name, "skip"]);
+      console.log(`skip ${name}: ${err.message}`);
+      return;
+    }
     results.push([name, err]);
     console.log(`FAIL ${name}\n     ${String(err?.stack ?? err).split("\n").join("\n     ")}`);
   }
@@ -38,6 +44,11 @@ page.on("console", (m) => {
   if (/Content Security Policy|Refused to/i.test(m.text())) policyViolations.push(m.text());
 });
 page.on("pageerror", (e) => policyViolations.push(`page error: ${e.message}`));
+const failedRequests = [];
+page.on("requestfailed", (r) => failedRequests.push(`${r.url()}: ${r.failure()?.errorText}`));
+page.on("response", (r) => {
+  if (r.status() >= 400) failedRequests.push(`${r.url()}: HTTP ${r.status()}`);
+});
 await page.addInitScript(WATCH_START);
 
 try {
@@ -91,6 +102,54 @@ try {
     await page.getByRole("button", { name: "Scrub Text" }).waitFor();
   });
 
+  await check("a dropped text file is approved by the back end and scrubbed under its name", async () => {
+    const path = join(server.home, "Letter to Jan.txt");
+    writeFileSync(path, LETTER);
+    server.send({ drop: [join(server.home, "table.csv"), path] });
+    const named = page.getByTestId("source-name").filter({ hasText: "Letter to Jan.txt" });
+    const error = page.getByTestId("error");
+    await named.or(error).waitFor();
+    if (await error.isVisible()) {
+      const text = (await error.textContent()) ?? "";
+      // A back end built without the document readers says so; nothing to check here then.
+      if (text.includes("not available in this build")) {
+        await page.getByRole("button", { name: "Dismiss" }).click();
+        throw new Skip(text.replace(/Dismiss$/, ""));
+      }
+      throw new Error(`the dropped file was not scrubbed: ${text}`);
+    }
+    const clean = (await page.getByTestId("clean-text").textContent()) ?? "";
+    expect(!clean.includes("jan.peeters@example.be"), "the dropped file's e-mail address is still there");
+  });
+
+  await check("the back end's wipe (tray) clears the page through its event", async () => {
+    server.send({ tray: "clear" });
+    await page.getByRole("button", { name: "Scrub Text" }).waitFor();
+    expect((await page.getByTestId("original-text").count()) === 0, "the session is still shown");
+  });
+
+  await check("the global shortcut scrubs the clipboard and names the session Clipboard Text", async () => {
+    server.send({ clipboard: "Call me on +32 470 12 34 56 or mail an.de.smet@example.org" });
+    server.send({ hotkey: true });
+    await page.getByTestId("source-name").filter({ hasText: "Clipboard Text" }).waitFor();
+    const toast = (await page.getByTestId("toast").textContent()) ?? "";
+    expect(toast.startsWith("Ready to review: "), `unexpected toast: ${toast}`);
+    const clean = (await page.getByTestId("clean-text").textContent()) ?? "";
+    expect(!clean.includes("an.de.smet@example.org"), "the clipboard's e-mail address is still there");
+    await page.getByRole("button", { name: "Wipe Session" }).click();
+    await page.getByRole("button", { name: "Scrub Text" }).waitFor();
+  });
+
+  await check("the fonts load as files", async () => {
+    const families = await page.evaluate(async () => {
+      await document.fonts.ready;
+      return [...document.fonts].filter((f) => f.status === "loaded").map((f) => f.family);
+    });
+    for (const family of ["Inter", "Source Serif 4", "IBM Plex Mono"]) {
+      expect(families.some((f) => f.includes(family)), `${family} did not load (loaded: ${families.join(", ")})`);
+    }
+  });
+
   await check("the language switch relabels the page once saved", async () => {
     await page.getByRole("button", { name: "Settings" }).click();
     await page.getByLabel("Interface Language").selectOption("de");
@@ -104,8 +163,9 @@ try {
     await page.getByRole("button", { name: "Text bereinigen" }).waitFor();
   });
 
-  await check("nothing broke the content-security policy", async () => {
+  await check("nothing broke the content-security policy and every request succeeded", async () => {
     expect(policyViolations.length === 0, policyViolations.join("\n"));
+    expect(failedRequests.length === 0, failedRequests.join("\n"));
   });
 } finally {
   await browser.close();
@@ -113,7 +173,11 @@ try {
   if (code !== 0) results.push(["the developer server stops cleanly", new Error(`exit ${code}`)]);
 }
 
-const failed = results.filter(([, e]) => e).length;
-writeFileSync(join(opts.out, "results.txt"), results.map(([n, e]) => `${e ? "FAIL" : "ok"} ${n}`).join("\n") + "\n");
-console.log(`${results.length - failed} passed, ${failed} failed`);
+const failed = results.filter(([, e]) => e && e !== "skip").length;
+const skipped = results.filter(([, e]) => e === "skip").length;
+writeFileSync(
+  join(opts.out, "results.txt"),
+  results.map(([n, e]) => `${e === "skip" ? "skip" : e ? "FAIL" : "ok"} ${n}`).join("\n") + "\n",
+);
+console.log(`${results.length - failed - skipped} passed, ${failed} failed, ${skipped} skipped`);
 process.exit(failed ? 1 : 0);
