@@ -1,0 +1,53 @@
+// Document ingest: one input file becomes one IngestedDocument, the plain
+// text the scrub works on plus, for a PDF, the file's own bytes and the pages
+// with word boxes that burn-in redaction needs later.
+//
+//   auto provider = quorvel::ocr::default_ocr_provider();
+//   auto doc = quorvel::ingest::ingest_file(path, *provider);
+//   if (!doc) return fail(doc.error().display_text());
+//   scrub(doc->text.view());
+//
+// Text and Markdown are decoded as UTF-8 exactly as stored (a byte-order
+// mark and CR LF line ends stay); PDFs go through text extraction with its
+// OCR fallback; images through the OCR provider; DOCX files are unpacked here
+// (see docx.hpp). Everything runs synchronously on the calling thread.
+//
+// The document's text and bytes live in wiped buffers: they are zeroed when
+// the document is released or wiped, and the input bytes are zeroed whether
+// the ingest succeeds or fails.
+#pragma once
+
+#include "quorvel/base/wiped_buffer.hpp"
+#include "quorvel/ingest/error.hpp"
+#include "quorvel/ingest/source_kind.hpp"
+#include "quorvel/ocr/provider.hpp"
+#include "quorvel/ocr/records.hpp"
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace quorvel::ingest {
+
+struct IngestedDocument {
+  std::optional<std::size_t> page_count;   // PDF: from extraction; image: 1; otherwise none
+  WipedBuffer text;                        // the document's whole text
+  std::vector<ocr::OcrPage> pages;         // PDF: extraction's pages; image: the OCR page
+  std::optional<WipedBuffer> original_bytes;  // PDF only: the file's bytes, for burn-in
+  bool ocr_used = false;                   // PDF: extraction's flag; image: true
+  SourceKind source_kind = SourceKind::PlainText;
+
+  // Zeroes the text and the original bytes and releases everything.
+  void wipe() noexcept;
+};
+
+std::expected<IngestedDocument, IngestError> ingest_file(const std::filesystem::path& path,
+                                                         const ocr::OcrProvider& provider);
+
+// Takes ownership of the file's bytes; for a PDF they become `original_bytes`.
+std::expected<IngestedDocument, IngestError> ingest_bytes(WipedBuffer bytes, SourceKind kind,
+                                                          const ocr::OcrProvider& provider);
+
+}  // namespace quorvel::ingest

@@ -1,0 +1,16 @@
+#include "quorvel/ingest/error.hpp"
+
+namespace quorvel::ingest {
+
+std::string IngestError::display_text() const {
+  switch (kind) {
+    case Kind::UnsupportedFormat: return "unsupported file format: " + detail;
+    case Kind::Io: return "I/O error: " + detail;
+    case Kind::Ocr: return "OCR error: " + detail;
+    case Kind::Docx: return "DOCX archive error: " + detail;
+    case Kind::InvalidUtf8: return "invalid UTF-8 text: " + detail;
+  }
+  return detail;
+}
+
+}  // namespace quorvel::ingest

@@ -1,0 +1,120 @@
+#include "quorvel/ingest/ingest.hpp"
+
+#include "quorvel/ingest/docx.hpp"
+#include "pdf_ingest.hpp"
+#include "utf8_check.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace quorvel::ingest {
+namespace {
+
+std::string os_message(int error) { return std::error_code(error, std::system_category()).message(); }
+
+std::expected<WipedBuffer, IngestError> read_whole_file(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(IngestError::io(os_message(errno)));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  WipedBuffer bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char chunk[64 * 1024];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int error = errno;
+      secure_zero(chunk, sizeof chunk);
+      return std::unexpected(IngestError::io(os_message(error)));
+    }
+    if (n == 0) break;
+    bytes.append(std::string_view(chunk, static_cast<std::size_t>(n)));
+  }
+  secure_zero(chunk, sizeof chunk);
+  return bytes;
+}
+
+// Best effort for text that arrives in plain strings from other components.
+void zero_string(std::string& s) noexcept {
+  secure_zero(s.data(), s.size());
+  s.clear();
+}
+
+}  // namespace
+
+void IngestedDocument::wipe() noexcept {
+  text.wipe();
+  pages.clear();
+  pages.shrink_to_fit();
+  if (original_bytes) {
+    original_bytes->wipe();
+    original_bytes.reset();
+  }
+}
+
+std::expected<IngestedDocument, IngestError> ingest_file(const std::filesystem::path& path,
+                                                         const ocr::OcrProvider& provider) {
+  auto kind = detect_source_kind(path);
+  if (!kind) return std::unexpected(kind.error());
+  auto bytes = read_whole_file(path);
+  if (!bytes) return std::unexpected(bytes.error());
+  return ingest_bytes(std::move(*bytes), *kind, provider);
+}
+
+std::expected<IngestedDocument, IngestError> ingest_bytes(WipedBuffer bytes, SourceKind kind,
+                                                          const ocr::OcrProvider& provider) {
+  IngestedDocument doc;
+  doc.source_kind = kind;
+  switch (kind) {
+    case SourceKind::Markdown:
+    case SourceKind::PlainText: {
+      if (auto bad = utf8_error(bytes.view())) return std::unexpected(IngestError::invalid_utf8(*bad));
+      doc.text = std::move(bytes);  // the decoded text is the bytes themselves
+      return doc;
+    }
+    case SourceKind::Docx: {
+      auto text = extract_docx_text(bytes.bytes());
+      bytes.wipe();
+      if (!text) return std::unexpected(text.error());
+      doc.text = std::move(*text);
+      return doc;
+    }
+    case SourceKind::Image: {
+      auto result = provider.ocr_image_bytes(bytes.bytes());
+      bytes.wipe();
+      if (!result) return std::unexpected(IngestError::ocr(result.error().display_text()));
+      doc.text = WipedBuffer::from(result->combined_text);
+      zero_string(result->combined_text);
+      doc.page_count = 1;
+      doc.pages = std::move(result->pages);
+      doc.ocr_used = true;
+      return doc;
+    }
+    case SourceKind::Pdf: {
+      auto result = extract_pdf(bytes, provider);
+      if (!result) {
+        bytes.wipe();
+        return std::unexpected(IngestError::ocr(std::move(result.error())));
+      }
+      doc.text = WipedBuffer::from(result->combined_text);
+      zero_string(result->combined_text);
+      doc.page_count = result->page_count;
+      doc.pages = std::move(result->pages);
+      doc.ocr_used = result->ocr_used;
+      doc.original_bytes = std::move(bytes);
+      return doc;
+    }
+  }
+  bytes.wipe();
+  return std::unexpected(IngestError::unsupported_format(""));
+}
+
+}  // namespace quorvel::ingest
