@@ -2,7 +2,7 @@
 
 namespace quorvel::ingest {
 
-std::string IngestError::display_text() const {
+std::string IngestError::message() const {
   switch (kind) {
     case Kind::UnsupportedFormat: return "unsupported file format: " + detail;
     case Kind::Io: return "I/O error: " + detail;

@@ -90,7 +90,7 @@ std::expected<IngestedDocument, IngestError> ingest_bytes(WipedBuffer bytes, Sou
     case SourceKind::Image: {
       auto result = provider.ocr_image_bytes(bytes.bytes());
       bytes.wipe();
-      if (!result) return std::unexpected(IngestError::ocr(result.error().display_text()));
+      if (!result) return std::unexpected(IngestError::ocr(result.error().message()));
       doc.text = WipedBuffer::from(result->combined_text);
       zero_string(result->combined_text);
       doc.page_count = 1;

@@ -18,7 +18,7 @@ using testing::wrap_document;
 
 std::string extract(const std::string& docx, const DocxLimits& limits = {}) {
   auto text = extract_docx_text(as_bytes(docx), limits);
-  if (!text) return "ERROR " + text.error().display_text();
+  if (!text) return "ERROR " + text.error().message();
   return std::string(text->view());
 }
 

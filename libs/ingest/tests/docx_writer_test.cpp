@@ -21,7 +21,7 @@ std::string paragraph(const std::string& escaped) {
 
 std::vector<testing::ArchiveEntry> entries_of(std::string_view text) {
   auto docx = export_clean_docx(text);
-  if (!docx) throw std::runtime_error(docx.error().display_text());
+  if (!docx) throw std::runtime_error(docx.error().message());
   return testing::read_zip(docx->bytes());
 }
 
@@ -86,7 +86,7 @@ TEST(CleanDocx, SameTextSameBytesAndReadsBack) {
   ASSERT_TRUE(a && b);
   EXPECT_EQ(a->view(), b->view());
   auto back = extract_docx_text(a->bytes());
-  ASSERT_TRUE(back) << back.error().display_text();
+  ASSERT_TRUE(back) << back.error().message();
   EXPECT_EQ(back->view(), text);
 }
 

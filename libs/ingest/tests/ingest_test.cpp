@@ -58,7 +58,7 @@ TEST_F(IngestFiles, PlainTextKeepsBytesExactly) {
   const std::string text = "\xEF\xBB\xBFLine one\r\nLine two\r\n";
   for (const char* name : {"a.txt", "b.md", "c.CSV", "d.log"}) {
     auto doc = ingest_file(write(name, text), no_ocr());
-    ASSERT_TRUE(doc) << doc.error().display_text();
+    ASSERT_TRUE(doc) << doc.error().message();
     EXPECT_EQ(doc->text.view(), text);
     EXPECT_FALSE(doc->page_count);
     EXPECT_TRUE(doc->pages.empty());
@@ -86,7 +86,7 @@ TEST_F(IngestFiles, Failures) {
   for (const auto& c : cases) {
     auto doc = ingest_file(c.path, no_ocr());
     ASSERT_FALSE(doc) << c.path;
-    EXPECT_EQ(doc.error().display_text(), c.expected) << c.path;
+    EXPECT_EQ(doc.error().message(), c.expected) << c.path;
   }
 }
 
@@ -98,7 +98,7 @@ TEST_F(IngestFiles, ImageGoesToTheProvider) {
   result.ocr_used = true;
   FakeOcr provider(result);
   auto doc = ingest_file(write("scan.JPG", "jpeg bytes"), provider);
-  ASSERT_TRUE(doc) << doc.error().display_text();
+  ASSERT_TRUE(doc) << doc.error().message();
   EXPECT_EQ(provider.seen_, "jpeg bytes");
   EXPECT_EQ(doc->text.view(), "Hello");
   EXPECT_EQ(doc->page_count, 1u);
@@ -114,7 +114,7 @@ TEST_F(IngestFiles, OwnDocxReadsBack) {
   auto docx = export_clean_docx(text);
   ASSERT_TRUE(docx);
   auto doc = ingest_file(write("clean.docx", std::string(docx->view())), no_ocr());
-  ASSERT_TRUE(doc) << doc.error().display_text();
+  ASSERT_TRUE(doc) << doc.error().message();
   EXPECT_EQ(doc->text.view(), text);
   EXPECT_EQ(doc->source_kind, SourceKind::Docx);
   EXPECT_FALSE(doc->page_count);

@@ -35,11 +35,11 @@ TEST(SourceKind, ByExtension) {
   for (const auto& c : cases) {
     auto got = detect_source_kind(c.path);
     if (c.expected) {
-      ASSERT_TRUE(got) << c.path << ": " << got.error().display_text();
+      ASSERT_TRUE(got) << c.path << ": " << got.error().message();
       EXPECT_EQ(*got, *c.expected) << c.path;
     } else {
       ASSERT_FALSE(got) << c.path;
-      EXPECT_EQ(got.error().display_text(), c.expected.error()) << c.path;
+      EXPECT_EQ(got.error().message(), c.expected.error()) << c.path;
     }
   }
 }

@@ -27,7 +27,7 @@ struct IngestError {
 
   // "unsupported file format: {}", "I/O error: {}", "OCR error: {}",
   // "DOCX archive error: {}", "invalid UTF-8 text: {}"
-  [[nodiscard]] std::string display_text() const;
+  [[nodiscard]] std::string message() const;
 
   friend bool operator==(const IngestError&, const IngestError&) = default;
 };

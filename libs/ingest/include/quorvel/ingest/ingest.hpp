@@ -4,7 +4,7 @@
 //
 //   auto provider = quorvel::ocr::default_ocr_provider();
 //   auto doc = quorvel::ingest::ingest_file(path, *provider);
-//   if (!doc) return fail(doc.error().display_text());
+//   if (!doc) return fail(doc.error().message());
 //   scrub(doc->text.view());
 //
 // Text and Markdown are decoded as UTF-8 exactly as stored (a byte-order
