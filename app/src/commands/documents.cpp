@@ -8,8 +8,8 @@
 #include <quorvel/ingest/ingest.hpp>
 #define QUORVEL_HAVE_INGEST 1
 #endif
-#if __has_include(<quorvel/ingest/docx_writer.hpp>)
-#include <quorvel/ingest/docx_writer.hpp>
+#if __has_include(<quorvel/ingest/docx.hpp>)
+#include <quorvel/ingest/docx.hpp>
 #define QUORVEL_HAVE_DOCX 1
 #endif
 #if __has_include(<quorvel/pdf/extract.hpp>)
@@ -41,12 +41,12 @@ std::expected<IngestedFile, std::string> ingest_document(const std::filesystem::
 #ifdef QUORVEL_HAVE_INGEST
   auto provider = ocr::default_ocr_provider();
   auto document = ingest::ingest_file(path, *provider);
-  if (!document) return std::unexpected(document.error().display_text());
+  if (!document) return std::unexpected(document.error().message());
   IngestedFile out;
   out.text = WipedBuffer::from(document->text.view());
   if (document->page_count) out.page_count = *document->page_count;
   if (document->original_bytes) out.original_bytes = *document->original_bytes;
-  out.pages = document->ocr_pages;
+  out.pages = document->pages;
   out.ocr_used = document->ocr_used;
   return out;
 #else
@@ -70,7 +70,7 @@ std::expected<ocr::OcrDocument, std::string> extract_pdf(std::span<const std::ui
 std::expected<WipedBuffer, std::string> make_docx(std::string_view text) {
 #ifdef QUORVEL_HAVE_DOCX
   auto docx = ingest::export_clean_docx(text);
-  if (!docx) return std::unexpected(docx.error().display_text());
+  if (!docx) return std::unexpected(docx.error().message());
   return std::move(*docx);
 #else
   (void)text;
