@@ -27,22 +27,36 @@ core::CalendarDate today() {
 
 std::unexpected<UsageError> usage(std::string message) { return std::unexpected(UsageError{std::move(message)}); }
 
-// The whole stream, or nothing when reading it failed. A read error (a
-// folder opens like a file, then fails with EISDIR) throws out of a file
-// stream buffer even with exceptions off.
-std::optional<std::string> read_all(std::istream& in) {
+// Texts longer than this are refused before the scrub: its memory grows
+// with the text (spans, clean text, JSON).
+constexpr std::size_t kMaxInputBytes = std::size_t{64} << 20;
+constexpr std::string_view kTooLarge = "input too large (more than 64 MiB)";
+
+enum class ReadFailure { Unreadable, TooLarge };
+
+// The whole stream, up to kMaxInputBytes. A read error (a folder opens like
+// a file, then fails with EISDIR) throws out of a file stream buffer even
+// with exceptions off.
+Result<std::string, ReadFailure> read_all(std::istream& in) {
   try {
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
+    std::string bytes;
+    char chunk[64 * 1024];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+      if (bytes.size() + static_cast<std::size_t>(in.gcount()) > kMaxInputBytes) {
+        return std::unexpected(ReadFailure::TooLarge);
+      }
+      bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) return std::unexpected(ReadFailure::Unreadable);
     return bytes;
   } catch (const std::ios_base::failure&) {
-    return std::nullopt;
+    return std::unexpected(ReadFailure::Unreadable);
   }
 }
 
-std::optional<std::string> read_file(const std::string& path) {
+Result<std::string, ReadFailure> read_file(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
+  if (!file) return std::unexpected(ReadFailure::Unreadable);
   return read_all(file);
 }
 
@@ -52,11 +66,16 @@ int print_vault(const ScrubArgs& args, core::ScrubResult result, const packs::Me
                 std::ostream& out, std::ostream& err) {
   std::optional<std::string> answer;
   if (args.restore) {
-    answer = read_file(*args.restore);
-    if (!answer) {
-      err << "quorvel-scrub: cannot read " << *args.restore << '\n';
+    auto read = read_file(*args.restore);
+    if (!read) {
+      if (read.error() == ReadFailure::TooLarge) {
+        err << "quorvel-scrub: " << *args.restore << ": " << kTooLarge << '\n';
+      } else {
+        err << "quorvel-scrub: cannot read " << *args.restore << '\n';
+      }
       return 1;
     }
+    answer = std::move(*read);
     if (!text::is_valid_utf8(*answer)) {
       err << "quorvel-scrub: " << *args.restore << " is not valid UTF-8\n";
       return 1;
@@ -174,9 +193,13 @@ int run_scrub_tool(std::span<const std::string_view> argv, std::istream& in, std
     return 1;
   }
 
-  const std::optional<std::string> input = read_all(in);
+  const auto input = read_all(in);
   if (!input) {
-    err << "quorvel-scrub: cannot read standard input\n";
+    if (input.error() == ReadFailure::TooLarge) {
+      err << "quorvel-scrub: standard " << kTooLarge << '\n';
+    } else {
+      err << "quorvel-scrub: cannot read standard input\n";
+    }
     return 1;
   }
   const std::string& text = *input;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <string>
+
 namespace quorvel {
 namespace {
 
@@ -16,6 +19,15 @@ TEST(RunGuarded, TurnsAPanicIntoItsMessage) {
 
   auto void_fine = run_guarded([] {});
   EXPECT_TRUE(void_fine.has_value());
+}
+
+TEST(RunGuarded, TurnsAnAllocationFailureIntoOutOfMemory) {
+  auto no_memory = run_guarded([]() -> int { throw std::bad_alloc(); });
+  ASSERT_FALSE(no_memory.has_value());
+  EXPECT_EQ(no_memory.error(), "out of memory");
+  auto too_long = run_guarded([] { std::string().reserve(std::string().max_size() + 1); });
+  ASSERT_FALSE(too_long.has_value());
+  EXPECT_EQ(too_long.error(), "out of memory");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -79,6 +81,39 @@ TEST(ScrubTool, AnUnreadableInputIsAnErrorNotAnEmptyText) {
   EXPECT_EQ(run_scrub_tool({}, in, out, err), 1);
   EXPECT_EQ(err.str(), "quorvel-scrub: cannot read standard input\n");
   EXPECT_TRUE(out.str().empty());
+}
+
+// `size` bytes of one letter, made as they are read.
+struct GeneratedBuffer : std::streambuf {
+  explicit GeneratedBuffer(std::size_t size) : left(size) {}
+  int_type underflow() override {
+    if (left == 0) return traits_type::eof();
+    const std::size_t n = std::min(left, sizeof block);
+    left -= n;
+    setg(block, block, block + n);
+    return traits_type::to_int_type(block[0]);
+  }
+  std::size_t left;
+  char block[4096] = {};
+};
+
+TEST(ScrubTool, InputsPastTheLimitAreRefused) {
+  GeneratedBuffer buffer((std::size_t{64} << 20) + 1);
+  std::istream in(&buffer);
+  std::ostringstream out, err;
+  EXPECT_EQ(run_scrub_tool({}, in, out, err), 1);
+  EXPECT_EQ(err.str(), "quorvel-scrub: standard input too large (more than 64 MiB)\n");
+  EXPECT_TRUE(out.str().empty());
+
+  // The answer file of --restore: a sparse file, so nothing big is written.
+  const auto answer = std::filesystem::temp_directory_path() / "quorvel-scrub-huge-answer.txt";
+  std::ofstream(answer).close();
+  std::filesystem::resize_file(answer, (std::uintmax_t{64} << 20) + 1);
+  const std::string path = answer.string();
+  const ToolRun r = run({"--vault", "--restore", path}, "Jean Dupont");
+  std::filesystem::remove(answer);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quorvel-scrub: " + path + ": input too large (more than 64 MiB)\n");
 }
 
 TEST(ScrubTool, PrintsOneJsonObject) {

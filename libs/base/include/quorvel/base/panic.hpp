@@ -2,10 +2,12 @@
 // built-in pattern that does not compile) is not a runtime failure but a bug.
 // `panic` throws the one exception type of the code base; task boundaries
 // (a command's background task, start-up) catch it with `run_guarded` and
-// turn it into the task's error text.
+// turn it into the task's error text. An allocation that fails there (the
+// input was too much for the machine) becomes the text "out of memory".
 #pragma once
 
 #include <expected>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,7 +23,10 @@ class ProgrammingError : public std::logic_error {
 
 [[noreturn]] void panic(std::string_view message);
 
-// Runs `f` and returns its value, or the panic message when it panicked.
+inline constexpr std::string_view kOutOfMemory = "out of memory";
+
+// Runs `f` and returns its value, or the panic message when it panicked, or
+// kOutOfMemory when an allocation failed.
 template <class F>
 auto run_guarded(F&& f) -> std::expected<std::invoke_result_t<F>, std::string> {
   try {
@@ -33,6 +38,10 @@ auto run_guarded(F&& f) -> std::expected<std::invoke_result_t<F>, std::string> {
     }
   } catch (const ProgrammingError& e) {
     return std::unexpected(std::string(e.what()));
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(std::string(kOutOfMemory));
+  } catch (const std::length_error&) {  // a size past what a container can hold
+    return std::unexpected(std::string(kOutOfMemory));
   }
 }
 
