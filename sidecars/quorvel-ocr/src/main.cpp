@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     message = std::move(result.error().detail);
+  } catch (const std::bad_alloc&) {
+    message = "out of memory";
   } catch (const std::exception& e) {
     message = e.what();
   }

@@ -1,9 +1,11 @@
 #include "modes.hpp"
 #include "native_text.hpp"
+#include "pdf_limits.hpp"
 #include "rasterize.hpp"
 
 #include <poppler.h>
 
+#include <cstring>
 #include <memory>
 
 namespace quorvel_ocr {
@@ -16,6 +18,20 @@ struct GObjectUnref {
 using Document = std::unique_ptr<PopplerDocument, GObjectUnref<PopplerDocument>>;
 using Page = std::unique_ptr<PopplerPage, GObjectUnref<PopplerPage>>;
 
+// Whether every pixel is the same (a blank page): recognition would find
+// nothing on it, and costs a tenth of a second a page.
+bool is_uniform(const ImageView& image) {
+  const std::size_t pixel = static_cast<std::size_t>(image.channels);
+  const std::size_t row = static_cast<std::size_t>(image.width) * pixel;
+  for (int y = 0; y < image.height; ++y) {
+    const std::uint8_t* line = image.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.stride);
+    for (std::size_t x = 0; x < row; x += pixel) {
+      if (std::memcmp(line + x, image.data, pixel) != 0) return false;
+    }
+  }
+  return true;
+}
+
 std::string native_text(PopplerPage* page) {
   std::unique_ptr<char, void (*)(void*)> text(poppler_page_get_text(page), g_free);
   return trim_white_space(text ? std::string_view(text.get()) : std::string_view());
@@ -25,6 +41,7 @@ std::string native_text(PopplerPage* page) {
 
 std::expected<OcrOutput, SidecarError> run_pdf_mode(std::span<const std::uint8_t> input, std::int64_t threshold,
                                                     bool force_ocr, Recognizer& recognizer) {
+  if (auto within = check_pdf_limits(input); !within) return std::unexpected(within.error());
   // The bytes stay ours (no copy); they outlive the document.
   std::unique_ptr<GBytes, void (*)(GBytes*)> bytes(g_bytes_new_static(input.data(), input.size()), g_bytes_unref);
   GError* error = nullptr;
@@ -51,7 +68,9 @@ std::expected<OcrOutput, SidecarError> run_pdf_mode(std::span<const std::uint8_t
       result.mode = "vision-ocr";
       out.ocr_used = true;
       auto rendered = rasterize_page(page.get(), kRenderDpi);
-      if (rendered) {
+      if (rendered && is_uniform(rendered->view())) {
+        result.text.clear();
+      } else if (rendered) {
         auto recognised = recognizer.recognize(rendered->view(), static_cast<int>(kRenderDpi));
         if (!recognised) return std::unexpected(recognised.error());
         result.text = std::move(recognised->text);

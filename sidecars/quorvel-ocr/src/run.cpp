@@ -16,6 +16,9 @@
 namespace quorvel_ocr {
 namespace {
 
+// Documents longer than this are refused before any work.
+constexpr std::size_t kMaxInputBytes = std::size_t{256} << 20;
+
 // The whole input, held once; zeroed before it is released.
 class Input {
  public:
@@ -24,10 +27,17 @@ class Input {
   Input& operator=(const Input&) = delete;
   ~Input() { Bitmap::wipe(bytes_); }
 
-  // Reads `fd` to its end; false with errno set on a read error.
+  // Reads `fd` to its end; false with errno set on a read error, or with
+  // errno EFBIG past kMaxInputBytes.
   bool read_all(int fd) {
     for (;;) {
-      if (bytes_.size() == bytes_.capacity()) grow(std::max<std::size_t>(bytes_.capacity() * 2, 64 * 1024));
+      if (bytes_.size() > kMaxInputBytes) {
+        errno = EFBIG;
+        return false;
+      }
+      if (bytes_.size() == bytes_.capacity()) {
+        grow(std::min(std::max<std::size_t>(bytes_.capacity() * 2, 64 * 1024), kMaxInputBytes + 1));
+      }
       const std::size_t used = bytes_.size();
       bytes_.resize(bytes_.capacity());
       const ssize_t n = ::read(fd, bytes_.data() + used, bytes_.size() - used);
@@ -57,6 +67,7 @@ class Input {
 };
 
 SidecarError read_error(int err) {
+  if (err == EFBIG) return SidecarError::input_too_large();
   // The platform's description; the path stays out of the message.
   return SidecarError{std::string("The input file could not be read: ") + std::strerror(err)};
 }

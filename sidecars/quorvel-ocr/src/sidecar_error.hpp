@@ -18,6 +18,7 @@ struct SidecarError {
   static SidecarError vision_failed(const std::string& why) { return {"Vision OCR failed: " + why}; }
   static SidecarError unreadable_pdf() { return {"Failed to parse PDF document"}; }
   static SidecarError unreadable_image() { return {"Failed to decode image"}; }
+  static SidecarError input_too_large() { return {"input too large (more than 256 MiB)"}; }
 };
 
 }  // namespace quorvel_ocr

@@ -8,8 +8,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -377,6 +379,107 @@ TEST(SidecarPdfMode, StandardInputWinsOverAPath) {
   const SidecarRun r = run_sidecar({other.string(), "--stdin"}, make_pdf({{{"Standard input page with plenty of text on it"}}}));
   ASSERT_EQ(exit_code(r), 0) << r.err;
   EXPECT_EQ(Json::parse(r.out)["pages"][0]["text"], "Standard input page with plenty of text on it");
+}
+
+// A PDF of the given objects (numbered from 1, the first the catalog), with
+// its cross-reference table.
+std::string raw_pdf(const std::vector<std::string>& objects) {
+  std::string pdf = "%PDF-1.7\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+// `pages` empty A4 pages.
+std::string blank_pages_pdf(std::size_t pages) {
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  for (std::size_t i = 0; i < pages; ++i) {
+    kids += std::to_string(i + 3) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>");
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+  return raw_pdf(objects);
+}
+
+// One page whose /Contents lists the same Flate stream `listed` times; the
+// stream inflates to `zeros` bytes of zeros (compressed here a chunk at a
+// time: about a thousand to one).
+std::string repeated_stream_pdf(std::uint64_t zeros, int listed) {
+  std::string deflated;
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, Z_BEST_COMPRESSION), Z_OK);
+  std::vector<unsigned char> in(1 << 20, 0), out(1 << 16);
+  for (std::uint64_t left = zeros;;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, in.size()));
+    left -= n;
+    z.next_in = in.data();
+    z.avail_in = static_cast<uInt>(n);
+    const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    int rc = Z_OK;
+    do {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      rc = deflate(&z, flush);
+      deflated.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+    } while (z.avail_out == 0);
+    if (flush == Z_FINISH) {
+      EXPECT_EQ(rc, Z_STREAM_END);
+      break;
+    }
+  }
+  deflateEnd(&z);
+  std::string contents;
+  for (int i = 0; i < listed; ++i) contents += "4 0 R ";
+  return raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents [" + contents + "] >>",
+                  "<< /Length " + std::to_string(deflated.size()) + " /Filter /FlateDecode >>\nstream\n" + deflated +
+                      "\nendstream"});
+}
+
+// Documents that would cost minutes are refused before any page is read.
+TEST(SidecarLimits, DocumentsPastTheWorkLimitsAreRefused) {
+  const TempDir dir;
+  // 256 MiB and one byte, as a sparse file: nothing big is written.
+  const fs::path huge = dir.file("huge.pdf", "");
+  fs::resize_file(huge, (std::uintmax_t{256} << 20) + 1);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string want;
+  };
+  const std::vector<Case> cases{
+      {"input past 256 MiB", {huge.string()}, "", "input too large (more than 256 MiB)\n"},
+      {"2,000 blank pages", {"--stdin"}, blank_pages_pdf(2000), "PDF document has too many pages (more than 1000)\n"},
+      {"one 1 GiB stream listed four times", {"--stdin"}, repeated_stream_pdf(std::uint64_t{1} << 30, 4),
+       "PDF page content too large\n"},
+      {"a stream within the page limit listed 4,000 times", {"--stdin"}, repeated_stream_pdf(1 << 20, 4000),
+       "PDF page content too large\n"},
+  };
+  for (const auto& c : cases) {
+    const SidecarRun r = run_sidecar(c.args, c.input);
+    EXPECT_EQ(exit_code(r), 1) << c.name;
+    EXPECT_EQ(r.err, c.want) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+  }
+  // Within the limits: a thousand pages, and a small stream listed often.
+  for (const std::string& pdf : {blank_pages_pdf(1000), repeated_stream_pdf(1 << 16, 8)}) {
+    const SidecarRun r = run_sidecar({"--stdin", "--ocr-threshold", "-5"}, pdf);
+    EXPECT_EQ(exit_code(r), 0) << r.err;
+  }
 }
 
 }  // namespace
