@@ -11,6 +11,10 @@ import "@fontsource/ibm-plex-mono/500.css";
 import "@fontsource/ibm-plex-mono/600.css";
 import "./styles.css";
 import { AppShell } from "./components/AppShell";
+import { host } from "./host";
+
+// Connect to the host first, so it can reach the page as soon as the script runs.
+host();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
