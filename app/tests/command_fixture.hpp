@@ -5,6 +5,7 @@
 #include <quorvel/app/app_state.hpp>
 #include <quorvel/app/commands.hpp>
 #include <quorvel/app/fake_host.hpp>
+#include <quorvel/app/input_paths.hpp>
 #include <quorvel/base/json.hpp>
 
 #include <gtest/gtest.h>
