@@ -1,0 +1,114 @@
+// Input-path approval, the file-picking and model commands, and the file
+// scrubs' checks before they read anything.
+#include "command_fixture.hpp"
+
+#include <quorvel/app/model_manager.hpp>
+
+namespace quorvel::app::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using FileCommandsTest = CommandTest;
+
+class NullEngine final : public core::pass2::NeuralPiiEngine {
+ public:
+  core::pass2::NeuralCandidates detect(std::string_view, const core::CalendarDate&) const override { return {}; }
+  core::pass2::NeuralCandidates detect_with_pack(std::string_view, const core::CalendarDate&,
+                                                 const packs::MergedPackConfig*) const override {
+    return std::vector<core::RawCandidate>{};
+  }
+};
+
+TEST_F(FileCommandsTest, ApprovalComparesCanonicalPaths) {
+  const fs::path file = data_.path() / "docs" / "letter.txt";
+  write_file(file, "Mail an@example.org");
+  ASSERT_TRUE(approve_input_path(state(), file));
+  ASSERT_TRUE(approve_input_path(state(), data_.path() / "docs" / ".." / "docs" / "letter.txt"));
+  EXPECT_EQ((*state().approved_input_paths.lock())->size(), 1u);
+  EXPECT_EQ(verify_approved_input_path(state(), data_.path() / "docs/./letter.txt"), fs::canonical(file));
+
+  // An approved path whose file became a link elsewhere is refused.
+  const fs::path other = data_.path() / "other.txt";
+  write_file(other, "x");
+  fs::remove(file);
+  fs::create_symlink(other, file);
+  EXPECT_EQ(verify_approved_input_path(state(), file).error(),
+            "Access denied: file path was not approved via open dialog or drag-and-drop.");
+  EXPECT_EQ(verify_approved_input_path(state(), data_.path() / "missing.txt").error().rfind(
+                "Failed to resolve input file path: ", 0),
+            0u);
+  state().approved_input_paths.poison();
+  EXPECT_EQ(approve_input_path(state(), other).error(), "approved_input_paths lock poisoned");
+}
+
+TEST_F(FileCommandsTest, AFileScrubOfAnUnapprovedPathFailsBeforeAnyProgress) {
+  const fs::path file = data_.path() / "letter.txt";
+  write_file(file, "Mail an@example.org");
+  const std::string args = dump_json(Json{{"path", file.string()}});
+  EXPECT_EQ(error("scrub_file", args), "Access denied: file path was not approved via open dialog or drag-and-drop.");
+  EXPECT_EQ(error("scrub_pdf", dump_json(Json{{"req", {{"path", file.string()}}}})),
+            "Access denied: file path was not approved via open dialog or drag-and-drop.");
+  EXPECT_TRUE(host_.events().empty());
+}
+
+TEST_F(FileCommandsTest, PickInputFile) {
+  const fs::path file = data_.path() / "in" / "scan.pdf";
+  write_file(file, "%PDF-1.4");
+  EXPECT_TRUE(ok("pick_input_file").is_null()) << "no answer: cancelled";
+  host_.answer_dialog(DialogKind::OpenFile, DialogChoice(data_.path() / "in" / ".." / "in" / "scan.pdf"));
+  EXPECT_EQ(ok("pick_input_file"), fs::canonical(file).string());
+  ASSERT_EQ(host_.dialogs().size(), 2u);
+  const DialogRequest shown = host_.dialogs()[1];
+  EXPECT_EQ(shown.kind, DialogKind::OpenFile);
+  ASSERT_EQ(shown.filters.size(), 1u);
+  EXPECT_EQ(shown.filters[0].name, "Documents & Images");
+  EXPECT_EQ(shown.filters[0].extensions,
+            (std::vector<std::string>{"pdf", "docx", "png", "jpg", "jpeg", "tif", "tiff", "md", "txt"}));
+  EXPECT_TRUE(verify_approved_input_path(state(), file));
+
+  host_.answer_dialog(DialogKind::OpenFile, DialogChoice(FileUrl{"file://remote.example/x.pdf"}));
+  EXPECT_EQ(error("pick_input_file"), "Invalid selected file path: URL is not a valid path");
+  host_.answer_dialog(DialogKind::OpenFile, DialogChoice(FileUrl{"file://localhost" + file.string()}));
+  EXPECT_EQ(ok("pick_input_file"), fs::canonical(file).string());
+  host_.answer_dialog(DialogKind::OpenFile, DialogChoice(data_.path() / "gone.pdf"));
+  EXPECT_EQ(error("pick_input_file").rfind("Failed to resolve input file path: ", 0), 0u);
+
+  ok("clear_memory");
+  EXPECT_FALSE(verify_approved_input_path(state(), file)) << "a clear forgets every approval";
+}
+
+TEST_F(FileCommandsTest, ImportAModelFolderAndLoadIt) {
+  std::vector<fs::path> loaded_from;
+  engine_ = std::make_shared<EngineState>([&](const fs::path& dir) -> EngineState::Loader::result_type {
+    loaded_from.push_back(dir);
+    return std::make_unique<NullEngine>();
+  });
+  EXPECT_TRUE(ok("pick_and_import_model_folder").is_null());
+
+  TempDir picked;
+  const fs::path folder = picked.path() / "my-model";
+  for (const char* name : {"tokenizer.json", "config.json", "weights.onnx"}) write_file(folder / name, "x");
+  host_.answer_dialog(DialogKind::PickFolder, DialogChoice(folder));
+  const fs::path copy = data_.path() / "models" / "my-model";
+  EXPECT_EQ(ok("pick_and_import_model_folder"), copy.string());
+  EXPECT_TRUE(fs::exists(copy / "weights.onnx"));
+  EXPECT_EQ(loaded_from, (std::vector<fs::path>{copy}));
+  EXPECT_EQ(ok("get_app_status")["modelId"], "custom-local-model");
+
+  host_.answer_dialog(DialogKind::PickFolder, DialogChoice(folder / "config.json"));
+  EXPECT_EQ(error("pick_and_import_model_folder"), "Selected path is not a directory");
+}
+
+TEST_F(FileCommandsTest, AFailedDownloadLeavesTheEngineAndSettingsAlone) {
+  engine_ = std::make_shared<EngineState>(
+      [](const fs::path&) -> EngineState::Loader::result_type { return std::make_unique<NullEngine>(); });
+  settings_.model_id = "something-else";
+  ASSERT_TRUE(state().engine->ensure_loaded("x"));
+  const std::string text = error("download_model");
+  EXPECT_TRUE(text.ends_with(model_manager::kOfflineSentence)) << text;
+  EXPECT_TRUE(state().engine->is_loaded());
+  EXPECT_EQ(ok("get_app_status")["settings"]["modelId"], "something-else");
+}
+
+}  // namespace
+}  // namespace quorvel::app::testing
