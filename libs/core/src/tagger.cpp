@@ -10,11 +10,6 @@
 namespace quorvel::core::tagger {
 namespace {
 
-constexpr std::array<std::string_view, 26> kHonorifics = {
-    "prof. dr. ", "prof dr ", "dr. ",     "dr ",      "docteur ", "dokter ", "mme ",   "mme. ", "madame ",
-    "mevr. ",     "mevr ",    "mevrouw ", "dhr. ",    "dhr ",     "de heer ", "mr. ",   "mr ",   "mrs. ",
-    "mrs ",       "ms. ",     "ms ",      "miss ",    "m. ",      "monsieur ", "herr ", "frau "};
-
 std::string unnumbered(std::string_view prefix) {
   std::string t;
   t.reserve(prefix.size() + 2);

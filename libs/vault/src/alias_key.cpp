@@ -2,10 +2,12 @@
 
 #include "text_pieces.hpp"
 
+#include <quorvel/core/tagger.hpp>
 #include <quorvel/text/split.hpp>
 #include <quorvel/text/unicode.hpp>
 
 #include <array>
+#include <span>
 
 namespace quorvel::vault {
 namespace {
@@ -82,14 +84,11 @@ const KindRow& row_of(EntityKind kind) noexcept {
   return kKinds[i < kKinds.size() ? i : static_cast<std::size_t>(EntityKind::OtherPii)];
 }
 
-// Tested in this order against the normalised text, trailing blank included;
-// the longer forms come before their own prefixes ("prof. dr. " before "prof. ").
-constexpr std::array<std::string_view, 29> kHonorifics{
-    "prof. dr. ", "prof dr ", "prof. ",  "dr. ",    "dr ",    "docteur ", "dokter ", "mr. ",
-    "mr ",        "mrs. ",    "mrs ",    "ms. ",    "ms ",    "miss ",    "mme. ",   "mme ",
-    "madame ",    "mevr. ",   "mevr ",   "mevrouw ", "dhr. ", "dhr ",     "de heer ", "m. ",
-    "monsieur ",  "herr ",    "frau ",   "meester ", "richter ",
-};
+// Titles an alias key drops besides the tagger's honorifics, tried after
+// them: "prof. " must come after "prof. dr. ". Professors, lawyers and
+// judges are named with their title in letters and answers; the tagger's
+// placeholder grouping keeps these titles.
+constexpr std::array<std::string_view, 3> kAcademicAndLegalTitles{"prof. ", "meester ", "richter "};
 
 }  // namespace
 
@@ -107,11 +106,14 @@ std::string normalize_alias(std::string_view text) {
 
 std::string strip_honorific(std::string_view text) {
   std::string key = normalize_alias(text);
-  for (std::string_view title : kHonorifics) {
-    if (std::string_view(key).starts_with(title)) {
-      std::string rest(text::trim_white_space(std::string_view(key).substr(title.size())));
-      zero_string(key);
-      return rest;
+  for (const auto& titles : {std::span<const std::string_view>(core::tagger::kHonorifics),
+                             std::span<const std::string_view>(kAcademicAndLegalTitles)}) {
+    for (std::string_view title : titles) {
+      if (std::string_view(key).starts_with(title)) {
+        std::string rest(text::trim_white_space(std::string_view(key).substr(title.size())));
+        zero_string(key);
+        return rest;
+      }
     }
   }
   return key;

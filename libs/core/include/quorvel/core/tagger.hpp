@@ -13,6 +13,7 @@
 
 #include <quorvel/core/types.hpp>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,9 +23,18 @@
 
 namespace quorvel::core::tagger {
 
+// The honorifics a person's name may start with, in normalize_key form
+// with their blank, tried in this order (a longer form comes before any
+// shorter form that is its prefix). The vault's alias keys also strip a few
+// academic and legal titles besides these.
+inline constexpr std::array<std::string_view, 26> kHonorifics = {
+    "prof. dr. ", "prof dr ", "dr. ",     "dr ",      "docteur ", "dokter ", "mme ",   "mme. ", "madame ",
+    "mevr. ",     "mevr ",    "mevrouw ", "dhr. ",    "dhr ",     "de heer ", "mr. ",   "mr ",   "mrs. ",
+    "mrs ",       "ms. ",     "ms ",      "miss ",    "m. ",      "monsieur ", "herr ", "frau "};
+
 // fold_ascii, then white space collapsed to single blanks and trimmed.
 std::string normalize_key(std::string_view text);
-// normalize_key without one leading honorific ("dr. ", "madame ", ...).
+// normalize_key without one leading honorific of kHonorifics.
 std::string strip_honorific(std::string_view text);
 // Last word of strip_honorific; empty when there is none.
 std::string surname_token(std::string_view text);
