@@ -44,7 +44,7 @@ void expect_same_as_pattern(const text::Regex& pattern, MatchList (*scanner)(con
 }
 
 TEST(LinearScanners, EmailsMatchTheEmailPattern) {
-  expect_same_as_pattern(EMAIL_RE(), find_emails,
+  expect_same_as_pattern(*EMAIL_RE, find_emails,
                          {"jan.peeters@example.be", "a@b.co a@b.c x@y.com.", "é.x@y.com", "éx@y.com", "_x@y.com",
                           "-x@y.com", "x@y.com_", "x@y.com9", "x@y..com", "x@.com", "x@y.coé", "a@b@c.de",
                           "a.b@c.de@f.gh", "x@a.b.cd.e", "\xffx@y.com\xff", "+%-.@ab.cd", "a@xn--d1acufc.xn--p1ai",
@@ -57,7 +57,7 @@ TEST(LinearScanners, ApiSecretsMatchTheApiSecretPattern) {
   const std::string key = std::string("AK") + "IA";
   const std::string tok = "ey" + std::string("J");
   expect_same_as_pattern(
-      API_PREFIX_RE(), find_api_secrets,
+      *API_PREFIX_RE, find_api_secrets,
       {tok + "abcdefghij." + tok + "abcdefghij.abcdefghij", "-" + tok + "-" + tok + "0123456789." + tok +
                                                                 "0123456789.0123456789-",
        tok + "0123456789." + tok + "0123456789.----------", key + "ABCDEFGHIJKLMNOP" + tok + "x",

@@ -111,7 +111,7 @@ TEST(SchoolValidators, PortalScannerMatchesThePattern) {
   };
   for (const std::string& t : texts) {
     const text::Subject subject(t);
-    ASSERT_EQ(ranges(find_school_portal_matches(subject)), ranges(SCHOOL_PORTAL_URL_RE().find_all(subject)))
+    ASSERT_EQ(ranges(find_school_portal_matches(subject)), ranges(SCHOOL_PORTAL_URL_RE->find_all(subject)))
         << "text: " << t;
   }
 }

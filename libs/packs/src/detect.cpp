@@ -127,14 +127,11 @@ const TermScanner& term_scanner() {
   return scanner;
 }
 
-const text::Regex& grade_out_of_20_regex() {
-  static const text::Regex& re = text::Regex::builtin(R"(\b\d{1,2}(?:[.,]\d)?\s*/\s*20\b)", "valid grade regex");
-  return re;
-}
+constinit const text::LazyRegex grade_out_of_20_regex{R"(\b\d{1,2}(?:[.,]\d)?\s*/\s*20\b)"};
 
 bool has_grade_out_of_20(std::string_view folded) {
   const text::Subject subject(folded);
-  auto found = grade_out_of_20_regex().is_match(subject);
+  auto found = grade_out_of_20_regex->is_match(subject);
   // Detection is a guess and must not fail; a search that hits a limit
   // simply does not award the bonus.
   return found.value_or(false);

@@ -249,6 +249,15 @@ const Regex& Regex::builtin(std::string_view pattern, std::string_view panic_mes
   return cache->emplace(std::string(pattern), Regex(std::move(*impl))).first->second;
 }
 
+const Regex& LazyRegex::get() const {
+  if (const Regex* ready = compiled_.load(std::memory_order_acquire)) return *ready;
+  // Threads that race here get the same instance from Regex::builtin.
+  const std::string pattern = build_ ? build_() : std::string(pattern_);
+  const Regex& compiled = Regex::builtin(pattern, "built-in regular expression does not compile: " + pattern);
+  compiled_.store(&compiled, std::memory_order_release);
+  return compiled;
+}
+
 std::expected<std::optional<Match>, RegexError> Regex::find_at(const Subject& subject, std::size_t start) const {
   const std::string_view text = subject.text();
   if (start > text.size()) return std::optional<Match>{};

@@ -331,6 +331,32 @@ TEST(Regex, BuiltinIsCompiledOnceAndPanicsOnBrokenPatterns) {
   }
 }
 
+constinit const LazyRegex kLazyDigits{R"(\d{3} \d)"};
+constinit const LazyRegex kLazyBuilt{[] { return std::string(R"(\d{3})") + " " + R"(\d)"; }};
+constinit const LazyRegex kLazyBroken{"(unclosed"};
+
+TEST(LazyRegex, CompiledOnFirstUseAsTheBuiltinPatternForEveryThread) {
+  // Many threads reach the first use at once; all get the one instance.
+  std::vector<const Regex*> seen(8, nullptr);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    threads.emplace_back([&seen, i] { seen[i] = &kLazyDigits.get(); });
+  }
+  for (auto& t : threads) t.join();
+  const Regex& builtin = Regex::builtin(R"(\d{3} \d)", "valid test regex");
+  for (const Regex* r : seen) EXPECT_EQ(r, &builtin);
+  EXPECT_EQ(&*kLazyDigits, &builtin);
+  // A built-in pattern: its blank also matches a no-break space.
+  EXPECT_TRUE(*kLazyDigits->full_match(Subject("123\xC2\xA0" "4")));
+  // A pattern assembled by a function is the same pattern.
+  EXPECT_EQ(&kLazyBuilt.get(), &builtin);
+}
+
+TEST(LazyRegex, ABrokenPatternPanicsAtFirstUse) {
+  EXPECT_THROW((void)kLazyBroken.get(), ProgrammingError);
+  EXPECT_THROW((void)kLazyBroken.get(), ProgrammingError);  // and at every later use
+}
+
 // In built-in patterns a space stands for the other blanks too; patterns a
 // user typed, and other trusted ones, keep the space as written.
 TEST(Regex, BuiltinBlanksAlsoMatchNoBreakAndFigureSpaces) {

@@ -8,11 +8,7 @@ namespace {
 
 // "[", a capital, 1 to 36 capitals, digits or underscores, "]": every
 // placeholder the vault issues, and the engine's own tags.
-const text::Regex& placeholder_re() {
-  static const text::Regex& re =
-      text::Regex::builtin(R"(\[([A-Z][A-Z0-9_]{1,36})\])", "placeholder pattern must compile");
-  return re;
-}
+constinit const text::LazyRegex placeholder_re{R"(\[([A-Z][A-Z0-9_]{1,36})\])"};
 
 // The restored text under construction, with its UTF-16 length kept by
 // counting each appended piece once: offsets never rescan from the start.
@@ -40,7 +36,7 @@ RehydrateResult SessionVault::rehydrate(std::string_view answer) const {
   RestoredText out(result.restored_text);
 
   const text::Subject subject(answer);
-  auto matches = placeholder_re().find_all(subject);
+  auto matches = placeholder_re->find_all(subject);
   // The pattern has no nested repetition: a search limit here is a bug.
   if (!matches) panic("placeholder search failed: " + matches.error().message());
 

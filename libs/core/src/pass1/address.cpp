@@ -21,66 +21,31 @@ using text::Match;
 using text::Regex;
 using text::Subject;
 
-const Regex& fr_street_re() {
-  static const Regex& re = Regex::builtin(
-      R"re((?i)\b(?:Rue|Avenue|Av\.?|Chaussée|Ch\.?|Boulevard|Bd|Bld|Place|Allée|Drève|Clos|Impasse|Square|Chemin|Route)[ \t]+(?:d['’]|de[ \t]+l['’]|des[ \t]+|du[ \t]+|de[ \t]+la[ \t]+|de[ \t]+)?[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+[A-Za-zÀ-ÿ'’\-]+){0,4},?[ \t]+\d{1,4}(?:[ \t]?[A-Za-z])?(?:[ \t]*(?:,|/)?[ \t]*(?:bte|boîte|app\.?|ét\.?)[ \t]*\d+[A-Za-z]?|[ \t]+\d{1,3})?\b)re",
-      "valid FR_STREET_RE");
-  return re;
-}
+constinit const text::LazyRegex fr_street_re{
+    R"re((?i)\b(?:Rue|Avenue|Av\.?|Chaussée|Ch\.?|Boulevard|Bd|Bld|Place|Allée|Drève|Clos|Impasse|Square|Chemin|Route)[ \t]+(?:d['’]|de[ \t]+l['’]|des[ \t]+|du[ \t]+|de[ \t]+la[ \t]+|de[ \t]+)?[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+[A-Za-zÀ-ÿ'’\-]+){0,4},?[ \t]+\d{1,4}(?:[ \t]?[A-Za-z])?(?:[ \t]*(?:,|/)?[ \t]*(?:bte|boîte|app\.?|ét\.?)[ \t]*\d+[A-Za-z]?|[ \t]+\d{1,3})?\b)re"};
 
-const Regex& nl_street_re() {
-  static const Regex& re = Regex::builtin(
-      R"re((?i)\b[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:straat|laan|steenweg|plein|dreef|weg|lei|baan|kaai|markt|hof)[ \t]+\d{1,4}(?:[ \t]?[A-Za-z])?(?:[ \t]*(?:,|/)?[ \t]*(?:bus|app\.?|verd\.?)[ \t]*\d+[A-Za-z]?)?\b)re",
-      "valid NL_STREET_RE");
-  return re;
-}
+constinit const text::LazyRegex nl_street_re{
+    R"re((?i)\b[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:straat|laan|steenweg|plein|dreef|weg|lei|baan|kaai|markt|hof)[ \t]+\d{1,4}(?:[ \t]?[A-Za-z])?(?:[ \t]*(?:,|/)?[ \t]*(?:bus|app\.?|verd\.?)[ \t]*\d+[A-Za-z]?)?\b)re"};
 
-const Regex& na_street_re() {
-  static const Regex& re = Regex::builtin(
-      R"re(\b\d{1,5}[A-Za-z]?(?:-\d{1,5})?[ \t]+(?:(?:N|S|E|W|NE|NW|SE|SW|North|South|East|West)\.?[ \t]+)?(?:[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+|\d{1,3}(?:st|nd|rd|th))(?:[ \t]+(?:(?:of|the|de|la|du|et)[ \t]+)?(?:[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+|\d{1,3}(?:st|nd|rd|th))){0,3}[ \t]+(?:Street|St|Avenue|Ave|Boulevard|Blvd|Road|Rd|Drive|Dr|Lane|Ln|Court|Ct|Way|Parkway|Pkwy|Crescent|Cres|Terrace|Terr|Place|Pl|Circle|Cir|Trail|Trl|Highway|Hwy)\b\.?(?:[ \t]+(?:N|S|E|W|NE|NW|SE|SW)\b)?(?:[ \t]*,?[ \t]*(?:Apt\.?|Suite|Ste\.?|Unit|#)[ \t]*[A-Za-z0-9\-]+\b)?)re",
-      "valid NA_STREET_RE");
-  return re;
-}
+constinit const text::LazyRegex na_street_re{
+    R"re(\b\d{1,5}[A-Za-z]?(?:-\d{1,5})?[ \t]+(?:(?:N|S|E|W|NE|NW|SE|SW|North|South|East|West)\.?[ \t]+)?(?:[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+|\d{1,3}(?:st|nd|rd|th))(?:[ \t]+(?:(?:of|the|de|la|du|et)[ \t]+)?(?:[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+|\d{1,3}(?:st|nd|rd|th))){0,3}[ \t]+(?:Street|St|Avenue|Ave|Boulevard|Blvd|Road|Rd|Drive|Dr|Lane|Ln|Court|Ct|Way|Parkway|Pkwy|Crescent|Cres|Terrace|Terr|Place|Pl|Circle|Cir|Trail|Trl|Highway|Hwy)\b\.?(?:[ \t]+(?:N|S|E|W|NE|NW|SE|SW)\b)?(?:[ \t]*,?[ \t]*(?:Apt\.?|Suite|Ste\.?|Unit|#)[ \t]*[A-Za-z0-9\-]+\b)?)re"};
 
-const Regex& ca_fr_street_re() {
-  static const Regex& re = Regex::builtin(
-      R"re(\b\d{1,5}[A-Za-z]?[ \t]+(?:Rue|Boul\.?|Boulevard|Avenue|Av\.?|Chemin|Ch\.?|Place|Côte|Rang|Route)[ \t]+(?:d['’]|de[ \t]+l['’]|des[ \t]+|du[ \t]+|de[ \t]+la[ \t]+|de[ \t]+)?[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+(?:de|du|des|la|le|l['’]|d['’]|et|Est|Ouest|Nord|Sud|[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+)){0,4}(?:[ \t]*,?[ \t]*(?:app\.?|bureau|suite|unité|#)[ \t]*[A-Za-z0-9\-]+)?\b)re",
-      "valid CA_FR_STREET_RE");
-  return re;
-}
+constinit const text::LazyRegex ca_fr_street_re{
+    R"re(\b\d{1,5}[A-Za-z]?[ \t]+(?:Rue|Boul\.?|Boulevard|Avenue|Av\.?|Chemin|Ch\.?|Place|Côte|Rang|Route)[ \t]+(?:d['’]|de[ \t]+l['’]|des[ \t]+|du[ \t]+|de[ \t]+la[ \t]+|de[ \t]+)?[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+(?:de|du|des|la|le|l['’]|d['’]|et|Est|Ouest|Nord|Sud|[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+)){0,4}(?:[ \t]*,?[ \t]*(?:app\.?|bureau|suite|unité|#)[ \t]*[A-Za-z0-9\-]+)?\b)re"};
 
-const Regex& us_city_state_zip_re() {
-  static const Regex& re = Regex::builtin(
-      R"re(\b[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’.\-]+(?:[ \t]+(?:(?:de|del|la|las|los|du|des|of)[ \t]+)?[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’.\-]+){0,3},[ \t]+(?:AL|AK|AZ|AR|CA|CO|CT|DE|FL|GA|HI|ID|IL|IN|IA|KS|KY|LA|ME|MD|MA|MI|MN|MS|MO|MT|NE|NV|NH|NJ|NM|NY|NC|ND|OH|OK|OR|PA|RI|SC|SD|TN|TX|UT|VT|VA|WA|WV|WI|WY|DC|PR)[ \t]+\d{5}(?:-\d{4})?\b)re",
-      "valid US_CITY_STATE_ZIP_RE");
-  return re;
-}
+constinit const text::LazyRegex us_city_state_zip_re{
+    R"re(\b[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’.\-]+(?:[ \t]+(?:(?:de|del|la|las|los|du|des|of)[ \t]+)?[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’.\-]+){0,3},[ \t]+(?:AL|AK|AZ|AR|CA|CO|CT|DE|FL|GA|HI|ID|IL|IN|IA|KS|KY|LA|ME|MD|MA|MI|MN|MS|MO|MT|NE|NV|NH|NJ|NM|NY|NC|ND|OH|OK|OR|PA|RI|SC|SD|TN|TX|UT|VT|VA|WA|WV|WI|WY|DC|PR)[ \t]+\d{5}(?:-\d{4})?\b)re"};
 
-const Regex& us_zip_labeled_re() {
-  static const Regex& re = Regex::builtin(
-      R"re((?i)\bZIP(?:\s*Code)?\s*[:#]?\s*(\d{5}(?:-\d{4})?)\b)re", "valid US_ZIP_LABELED_RE");
-  return re;
-}
+constinit const text::LazyRegex us_zip_labeled_re{R"re((?i)\bZIP(?:\s*Code)?\s*[:#]?\s*(\d{5}(?:-\d{4})?)\b)re"};
 
-const Regex& ca_city_prov_postal_re() {
-  static const Regex& re = Regex::builtin(
-      R"re(\b[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’.\-]+(?:[ \t]+(?:(?:de|du|des|la|le|sur|en|au)[ \t]+)?[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’.\-]+){0,3},[ \t]+(?:ON|QC|BC|AB|MB|SK|NS|NB|NL|PE|NT|NU|YT)[ \t]+[ABCEGHJ-NPRSTVXY]\d[ABCEGHJ-NPRSTV-Z][ -]?\d[ABCEGHJ-NPRSTV-Z]\d\b)re",
-      "valid CA_CITY_PROV_POSTAL_RE");
-  return re;
-}
+constinit const text::LazyRegex ca_city_prov_postal_re{
+    R"re(\b[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’.\-]+(?:[ \t]+(?:(?:de|du|des|la|le|sur|en|au)[ \t]+)?[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’.\-]+){0,3},[ \t]+(?:ON|QC|BC|AB|MB|SK|NS|NB|NL|PE|NT|NU|YT)[ \t]+[ABCEGHJ-NPRSTVXY]\d[ABCEGHJ-NPRSTV-Z][ -]?\d[ABCEGHJ-NPRSTV-Z]\d\b)re"};
 
-const Regex& ca_postal_re() {
-  static const Regex& re = Regex::builtin(
-      R"re(\b[ABCEGHJ-NPRSTVXY]\d[ABCEGHJ-NPRSTV-Z][ -]?\d[ABCEGHJ-NPRSTV-Z]\d\b)re", "valid CA_POSTAL_RE");
-  return re;
-}
+constinit const text::LazyRegex ca_postal_re{
+    R"re(\b[ABCEGHJ-NPRSTVXY]\d[ABCEGHJ-NPRSTV-Z][ -]?\d[ABCEGHJ-NPRSTV-Z]\d\b)re"};
 
-const Regex& postal_commune_re() {
-  static const Regex& re = Regex::builtin(
-      R"re(\b(?:B-)?([1-9]\d{3})[ \t]+([A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[- ][A-ZÀ-Ÿa-zà-ÿ'’]+){0,3})\b)re",
-      "valid POSTAL_COMMUNE_RE");
-  return re;
-}
+constinit const text::LazyRegex postal_commune_re{
+    R"re(\b(?:B-)?([1-9]\d{3})[ \t]+([A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[- ][A-ZÀ-Ÿa-zà-ÿ'’]+){0,3})\b)re"};
 
 // Postcode -> folded commune names in table order.
 using PostalMap = std::unordered_map<std::string, std::vector<std::string>>;
@@ -239,31 +204,13 @@ class NextMatch {
   std::optional<Match> next_;
 };
 
-struct WordLedSpec {
-  const Regex& (*whole)();
-  const CodePointSet& (*capital)();
-  const CodePointSet& (*name_chars)();
-};
-
-const Regex& nl_house_number_re() {
-  // NL_STREET_RE after the street name and its blanks.
-  static const Regex& re = Regex::builtin(
-      R"re((?i)\d{1,4}(?:[ \t]?[A-Za-z])?(?:[ \t]*(?:,|/)?[ \t]*(?:bus|app\.?|verd\.?)[ \t]*\d+[A-Za-z]?)?\b)re",
-      "valid NL street house number");
-  return re;
-}
-const Regex& us_state_zip_re() {
-  static const Regex& re = Regex::builtin(
-      R"re(,[ \t]+(?:AL|AK|AZ|AR|CA|CO|CT|DE|FL|GA|HI|ID|IL|IN|IA|KS|KY|LA|ME|MD|MA|MI|MN|MS|MO|MT|NE|NV|NH|NJ|NM|NY|NC|ND|OH|OK|OR|PA|RI|SC|SD|TN|TX|UT|VT|VA|WA|WV|WI|WY|DC|PR)[ \t]+\d{5}(?:-\d{4})?\b)re",
-      "valid US state and ZIP");
-  return re;
-}
-const Regex& ca_province_postal_re() {
-  static const Regex& re = Regex::builtin(
-      R"re(,[ \t]+(?:ON|QC|BC|AB|MB|SK|NS|NB|NL|PE|NT|NU|YT)[ \t]+[ABCEGHJ-NPRSTVXY]\d[ABCEGHJ-NPRSTV-Z][ -]?\d[ABCEGHJ-NPRSTV-Z]\d\b)re",
-      "valid CA province and postal code");
-  return re;
-}
+// NL_STREET_RE after the street name and its blanks.
+constinit const text::LazyRegex nl_house_number_re{
+    R"re((?i)\d{1,4}(?:[ \t]?[A-Za-z])?(?:[ \t]*(?:,|/)?[ \t]*(?:bus|app\.?|verd\.?)[ \t]*\d+[A-Za-z]?)?\b)re"};
+constinit const text::LazyRegex us_state_zip_re{
+    R"re(,[ \t]+(?:AL|AK|AZ|AR|CA|CO|CT|DE|FL|GA|HI|ID|IL|IN|IA|KS|KY|LA|ME|MD|MA|MI|MN|MS|MO|MT|NE|NV|NH|NJ|NM|NY|NC|ND|OH|OK|OR|PA|RI|SC|SD|TN|TX|UT|VT|VA|WA|WV|WI|WY|DC|PR)[ \t]+\d{5}(?:-\d{4})?\b)re"};
+constinit const text::LazyRegex ca_province_postal_re{
+    R"re(,[ \t]+(?:ON|QC|BC|AB|MB|SK|NS|NB|NL|PE|NT|NU|YT)[ \t]+[ABCEGHJ-NPRSTVXY]\d[ABCEGHJ-NPRSTV-Z][ -]?\d[ABCEGHJ-NPRSTV-Z]\d\b)re"};
 
 constexpr std::array<std::string_view, 11> kDutchStreetWords{
     "straat", "laan", "steenweg", "plein", "dreef", "weg", "lei", "baan", "kaai", "markt", "hof"};
@@ -307,9 +254,9 @@ std::size_t name_run_end(std::string_view text, std::size_t pos, const CodePoint
 }
 
 struct WordLedProbes {
-  NextMatch house_number{nl_house_number_re()};
-  NextMatch state_zip{us_state_zip_re()};
-  NextMatch province_postal{ca_province_postal_re()};
+  NextMatch house_number{*nl_house_number_re};
+  NextMatch state_zip{*us_state_zip_re};
+  NextMatch province_postal{*ca_province_postal_re};
 };
 
 // NL_STREET_RE from a word whose name run ends at `run_end`.
@@ -357,9 +304,9 @@ std::expected<bool, Pass1Error> city_line_can_match(const Subject& subject, std:
 
 const Regex& word_led_regex(WordLedPattern pattern) {
   switch (pattern) {
-    case WordLedPattern::NlStreet: return nl_street_re();
-    case WordLedPattern::UsCityStateZip: return us_city_state_zip_re();
-    case WordLedPattern::CaCityProvPostal: return ca_city_prov_postal_re();
+    case WordLedPattern::NlStreet: return *nl_street_re;
+    case WordLedPattern::UsCityStateZip: return *us_city_state_zip_re;
+    case WordLedPattern::CaCityProvPostal: return *ca_city_prov_postal_re;
   }
   panic("unknown word-led address pattern");
 }
@@ -457,14 +404,14 @@ Candidates detect_addresses(std::string_view text) {
     std::optional<WordLedPattern> word_led = std::nullopt;
   };
   const std::array<Scan, 8> scans{{
-      {fr_street_re(), 0},
-      {nl_street_re(), 0, WordLedPattern::NlStreet},
-      {na_street_re(), 0},
-      {ca_fr_street_re(), 0},
-      {us_city_state_zip_re(), 0, WordLedPattern::UsCityStateZip},
-      {us_zip_labeled_re(), 1},  // the code only, without its label
-      {ca_city_prov_postal_re(), 0, WordLedPattern::CaCityProvPostal},
-      {ca_postal_re(), 0},
+      {*fr_street_re, 0},
+      {*nl_street_re, 0, WordLedPattern::NlStreet},
+      {*na_street_re, 0},
+      {*ca_fr_street_re, 0},
+      {*us_city_state_zip_re, 0, WordLedPattern::UsCityStateZip},
+      {*us_zip_labeled_re, 1},  // the code only, without its label
+      {*ca_city_prov_postal_re, 0, WordLedPattern::CaCityProvPostal},
+      {*ca_postal_re, 0},
   }};
   for (const Scan& scan : scans) {
     auto matches = scan.word_led ? scan_word_led(*scan.word_led, subject) : scan_all(scan.re, subject, kDetector);
@@ -475,7 +422,7 @@ Candidates detect_addresses(std::string_view text) {
     }
   }
 
-  auto matches = scan_all(postal_commune_re(), subject, kDetector);
+  auto matches = scan_all(*postal_commune_re, subject, kDetector);
   if (!matches) return std::unexpected(matches.error());
   for (const Match& m : *matches) {
     if (auto c = municipality(text, m)) out.push_back(std::move(*c));

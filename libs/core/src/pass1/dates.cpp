@@ -33,34 +33,13 @@ constexpr std::string_view MONTH_YEAR_ONLY_NUMERIC_RE = R"(^(?:0?[1-9]|1[0-2])[/
 constexpr std::string_view MONTH_YEAR_ONLY_WRITTEN_RE =
     R"((?i)^(?:janvier|januari|jan\.?|février|februari|févr\.?|feb\.?|mars|maart|mrt\.?|avril|april|avr\.?|apr\.?|mai|mei|juin|juni|juillet|juli|juil\.?|août|augustus|aug\.?|septembre|september|sept\.?|octobre|oktober|oct\.?|okt\.?|novembre|november|nov\.?|décembre|december|déc\.?|dec\.?)\s+(?:19|20)\d{2}$)";
 
-const text::Regex& numeric_date_re() {
-  static const text::Regex& re = text::Regex::builtin(NUMERIC_DATE_RE, "valid numeric date regex");
-  return re;
-}
-const text::Regex& ocr_dob_date_re() {
-  static const text::Regex& re = text::Regex::builtin(OCR_DOB_DATE_RE, "valid OCR birth date regex");
-  return re;
-}
-const text::Regex& written_date_re() {
-  static const text::Regex& re = text::Regex::builtin(WRITTEN_DATE_RE, "valid written date regex");
-  return re;
-}
-const text::Regex& dob_context_re() {
-  static const text::Regex& re = text::Regex::builtin(DOB_CONTEXT_RE, "valid birth date context regex");
-  return re;
-}
-const text::Regex& standalone_year_re() {
-  static const text::Regex& re = text::Regex::builtin(STANDALONE_YEAR_RE, "valid standalone year regex");
-  return re;
-}
-const text::Regex& month_year_numeric_re() {
-  static const text::Regex& re = text::Regex::builtin(MONTH_YEAR_ONLY_NUMERIC_RE, "valid numeric month-year regex");
-  return re;
-}
-const text::Regex& month_year_written_re() {
-  static const text::Regex& re = text::Regex::builtin(MONTH_YEAR_ONLY_WRITTEN_RE, "valid written month-year regex");
-  return re;
-}
+constinit const text::LazyRegex numeric_date_re{NUMERIC_DATE_RE};
+constinit const text::LazyRegex ocr_dob_date_re{OCR_DOB_DATE_RE};
+constinit const text::LazyRegex written_date_re{WRITTEN_DATE_RE};
+constinit const text::LazyRegex dob_context_re{DOB_CONTEXT_RE};
+constinit const text::LazyRegex standalone_year_re{STANDALONE_YEAR_RE};
+constinit const text::LazyRegex month_year_numeric_re{MONTH_YEAR_ONLY_NUMERIC_RE};
+constinit const text::LazyRegex month_year_written_re{MONTH_YEAR_ONLY_WRITTEN_RE};
 
 struct MonthWord {
   std::string_view word;
@@ -177,7 +156,7 @@ std::optional<CalendarDate> parse_date_surface(std::string_view surface) {
     if (auto date = parse_date_layout(trimmed, layout)) return date;
   }
   const text::Subject subject(trimmed);
-  auto first = written_date_re().find_at(subject, 0);
+  auto first = written_date_re->find_at(subject, 0);
   if (!first || !*first) return std::nullopt;
   return written_date_of(**first, trimmed);
 }
@@ -188,7 +167,8 @@ bool is_standalone_year_or_month_year(std::string_view span) {
     return text::is_white_space(cp) || (cp < 0x80 && kPunctuation.find(static_cast<char>(cp)) != std::string_view::npos);
   });
   const text::Subject subject(trimmed);
-  for (const text::Regex* re : {&standalone_year_re(), &month_year_numeric_re(), &month_year_written_re()}) {
+  for (const text::Regex* re :
+       {&standalone_year_re.get(), &month_year_numeric_re.get(), &month_year_written_re.get()}) {
     auto found = re->is_match(subject);
     if (found && *found) return true;
   }
@@ -225,7 +205,7 @@ std::expected<void, Pass1Error> push_date_candidate(std::string_view text, std::
   const std::uint64_t clamped = std::min<std::uint64_t>(start, text.size());
   const std::size_t window_start = text::floor_char_boundary(text, clamped > 35 ? clamped - 35 : 0);
   const text::Subject window(text.substr(window_start, clamped - window_start));
-  auto birth_context = scan_any(dob_context_re(), window, kDetector);
+  auto birth_context = scan_any(*dob_context_re, window, kDetector);
   if (!birth_context) return std::unexpected(birth_context.error());
 
   RawCandidate c = rule_candidate(EntityKind::ClinicalDate, RiskTier::Indirect, start, end);
@@ -246,7 +226,7 @@ Candidates detect_dates(std::string_view text, const CalendarDate& reference, Cl
   std::vector<RawCandidate> out;
 
   // Scan 1: numeric dates, day first, or ISO year-month-day.
-  auto numeric = scan_all(numeric_date_re(), subject, kDetector);
+  auto numeric = scan_all(*numeric_date_re, subject, kDetector);
   if (!numeric) return std::unexpected(numeric.error());
   std::vector<std::size_t> numeric_starts;  // ascending: matches come left to right
   numeric_starts.reserve(numeric->size());
@@ -267,7 +247,7 @@ Candidates detect_dates(std::string_view text, const CalendarDate& reference, Cl
   }
 
   // Scan 2: birth dates with OCR look-alikes, the label outside the span.
-  auto ocr = scan_all(ocr_dob_date_re(), subject, kDetector);
+  auto ocr = scan_all(*ocr_dob_date_re, subject, kDetector);
   if (!ocr) return std::unexpected(ocr.error());
   for (const text::Match& m : *ocr) {
     const auto g1 = m.group(1);
@@ -292,7 +272,7 @@ Candidates detect_dates(std::string_view text, const CalendarDate& reference, Cl
   }
 
   // Scan 3: written dates ("12 mars 2024", "1er avril 1950").
-  auto written = scan_all(written_date_re(), subject, kDetector);
+  auto written = scan_all(*written_date_re, subject, kDetector);
   if (!written) return std::unexpected(written.error());
   for (const text::Match& m : *written) {
     const auto date = written_date_of(m, text);

@@ -19,71 +19,23 @@ using text::Regex;
 constexpr std::size_t kPhoneIbanTail = 41;
 constexpr std::size_t kContextWindow = 48;
 
-const Regex& FR_NIR_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?i)\b[1278][ -]?\d{2}[ -]?(?:0[1-9]|1[0-2]|20|3\d|4[0-2])[ -]?(?:\d{2}|2[AB])[ -]?\d{3}[ -]?\d{3}[ -]?\d{2}\b)",
-      "valid FR_NIR_RE regex");
-  return re;
-}
-const Regex& NL_BSN_RE() {
-  static const Regex& re =
-      Regex::builtin(R"(\b(?:\d{4}\.\d{2}\.\d{3}|\d{3}[ .]\d{3}[ .]\d{3}|\d{9})\b)", "valid NL_BSN_RE regex");
-  return re;
-}
-const Regex& DE_STEUER_ID_RE() {
-  static const Regex& re =
-      Regex::builtin(R"(\b(?:[1-9]\d \d{3} \d{3} \d{3}|[1-9]\d{10})\b)", "valid DE_STEUER_ID_RE regex");
-  return re;
-}
-const Regex& ES_DNI_NIE_RE() {
-  static const Regex& re = Regex::builtin(R"((?i)\b(?:[XYZ][- ]?\d{7}|\d{8})[- ]?[A-Z]\b)", "valid ES_DNI_NIE_RE regex");
-  return re;
-}
-const Regex& IT_CF_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?i)\b[A-Z]{6}[0-9LMNPQRSTUV]{2}[ABCDEHLMPRST][0-9LMNPQRSTUV]{2}[A-Z][0-9LMNPQRSTUV]{3}[A-Z]\b)",
-      "valid IT_CF_RE regex");
-  return re;
-}
-const Regex& PL_PESEL_RE() {
-  static const Regex& re = Regex::builtin(R"(\b\d{11}\b)", "valid PL_PESEL_RE regex");
-  return re;
-}
-const Regex& PT_NIF_RE() {
-  static const Regex& re = Regex::builtin(R"(\b(?:\d{3} \d{3} \d{3}|\d{9})\b)", "valid PT_NIF_RE regex");
-  return re;
-}
-const Regex& CZ_RC_SLASH_RE() {
-  static const Regex& re = Regex::builtin(R"(\b\d{6}/\d{3,4}\b)", "valid CZ_RC_SLASH_RE regex");
-  return re;
-}
-const Regex& CZ_RC_BARE_RE() {
-  static const Regex& re = Regex::builtin(R"(\b\d{10}\b)", "valid CZ_RC_BARE_RE regex");
-  return re;
-}
-const Regex& SE_PNR_SEP_RE() {
-  static const Regex& re = Regex::builtin(R"(\b(?:\d{8}|\d{6})[-+]\d{4}\b)", "valid SE_PNR_SEP_RE regex");
-  return re;
-}
-const Regex& SE_PNR_BARE_RE() {
-  static const Regex& re = Regex::builtin(R"(\b(?:\d{12}|\d{10})\b)", "valid SE_PNR_BARE_RE regex");
-  return re;
-}
-const Regex& RO_CNP_RE() {
-  static const Regex& re = Regex::builtin(R"(\b[1-8]\d{12}\b)", "valid RO_CNP_RE regex");
-  return re;
-}
-const Regex& PHONE_PREFIX_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?i)(?:(?:\+|00)\s*\d{0,4}[ .\-/]*$|(?:tel\.?|t[ée]l\.?|phone|gsm|mobile|fax|telefon|telefoon)\s*[:#]?\s*(?:\+|00)?\d{0,4}[ .\-/]*$))",
-      "valid PHONE_PREFIX_RE regex");
-  return re;
-}
-const Regex& IBAN_PREFIX_RE() {
-  static const Regex& re =
-      Regex::builtin(R"((?i)(?:^|[^A-Z0-9])[A-Z]{2}\d{2}(?:[ -]?[A-Z0-9]{1,4}){0,6}[ -]?$)", "valid IBAN_PREFIX_RE regex");
-  return re;
-}
+constinit const text::LazyRegex FR_NIR_RE{
+    R"((?i)\b[1278][ -]?\d{2}[ -]?(?:0[1-9]|1[0-2]|20|3\d|4[0-2])[ -]?(?:\d{2}|2[AB])[ -]?\d{3}[ -]?\d{3}[ -]?\d{2}\b)"};
+constinit const text::LazyRegex NL_BSN_RE{R"(\b(?:\d{4}\.\d{2}\.\d{3}|\d{3}[ .]\d{3}[ .]\d{3}|\d{9})\b)"};
+constinit const text::LazyRegex DE_STEUER_ID_RE{R"(\b(?:[1-9]\d \d{3} \d{3} \d{3}|[1-9]\d{10})\b)"};
+constinit const text::LazyRegex ES_DNI_NIE_RE{R"((?i)\b(?:[XYZ][- ]?\d{7}|\d{8})[- ]?[A-Z]\b)"};
+constinit const text::LazyRegex IT_CF_RE{
+    R"((?i)\b[A-Z]{6}[0-9LMNPQRSTUV]{2}[ABCDEHLMPRST][0-9LMNPQRSTUV]{2}[A-Z][0-9LMNPQRSTUV]{3}[A-Z]\b)"};
+constinit const text::LazyRegex PL_PESEL_RE{R"(\b\d{11}\b)"};
+constinit const text::LazyRegex PT_NIF_RE{R"(\b(?:\d{3} \d{3} \d{3}|\d{9})\b)"};
+constinit const text::LazyRegex CZ_RC_SLASH_RE{R"(\b\d{6}/\d{3,4}\b)"};
+constinit const text::LazyRegex CZ_RC_BARE_RE{R"(\b\d{10}\b)"};
+constinit const text::LazyRegex SE_PNR_SEP_RE{R"(\b(?:\d{8}|\d{6})[-+]\d{4}\b)"};
+constinit const text::LazyRegex SE_PNR_BARE_RE{R"(\b(?:\d{12}|\d{10})\b)"};
+constinit const text::LazyRegex RO_CNP_RE{R"(\b[1-8]\d{12}\b)"};
+constinit const text::LazyRegex PHONE_PREFIX_RE{
+    R"((?i)(?:(?:\+|00)\s*\d{0,4}[ .\-/]*$|(?:tel\.?|t[ée]l\.?|phone|gsm|mobile|fax|telefon|telefoon)\s*[:#]?\s*(?:\+|00)?\d{0,4}[ .\-/]*$))"};
+constinit const text::LazyRegex IBAN_PREFIX_RE{R"((?i)(?:^|[^A-Z0-9])[A-Z]{2}\d{2}(?:[ -]?[A-Z0-9]{1,4}){0,6}[ -]?$)"};
 
 constexpr std::array<std::string_view, 6> kDutchWords = {"bsn",     "burgerservicenummer", "sofi", "sofinummer",
                                                          "persoonsnummer", "identificatienummer"};
@@ -93,7 +45,7 @@ constexpr std::array<std::string_view, 4> kCzechWords = {"rodne cislo", "r.c.", 
 constexpr std::array<std::string_view, 3> kSwedishWords = {"personnummer", "samordningsnummer", "pnr"};
 
 struct EuPattern {
-  const Regex& (*re)() = nullptr;
+  const text::LazyRegex* re = nullptr;
   bool phone_iban_guard = true;
   std::span<const std::string_view> context;  // empty: no context word needed
 };
@@ -106,19 +58,19 @@ struct EuRow {
 };
 
 const std::array kRows = {
-    EuRow{"fr_nir", {EuPattern{FR_NIR_RE, true, {}}}, is_valid_fr_nir, "[NIR]"},
-    EuRow{"nl_bsn", {EuPattern{NL_BSN_RE, true, kDutchWords}}, is_valid_nl_bsn, "[BSN]"},
-    EuRow{"de_steuer_id", {EuPattern{DE_STEUER_ID_RE, true, {}}}, is_valid_de_steuer_id, "[STEUER_ID]"},
-    EuRow{"es_dni_nie", {EuPattern{ES_DNI_NIE_RE, true, {}}}, is_valid_es_dni_nie, "[DNI_NIE]"},
-    EuRow{"it_cf", {EuPattern{IT_CF_RE, true, {}}}, is_valid_it_cf, "[CODICE_FISCALE]"},
-    EuRow{"pl_pesel", {EuPattern{PL_PESEL_RE, true, {}}}, is_valid_pl_pesel, "[PESEL]"},
-    EuRow{"pt_nif", {EuPattern{PT_NIF_RE, true, kPortugueseWords}}, is_valid_pt_nif, "[NIF]"},
+    EuRow{"fr_nir", {EuPattern{&FR_NIR_RE, true, {}}}, is_valid_fr_nir, "[NIR]"},
+    EuRow{"nl_bsn", {EuPattern{&NL_BSN_RE, true, kDutchWords}}, is_valid_nl_bsn, "[BSN]"},
+    EuRow{"de_steuer_id", {EuPattern{&DE_STEUER_ID_RE, true, {}}}, is_valid_de_steuer_id, "[STEUER_ID]"},
+    EuRow{"es_dni_nie", {EuPattern{&ES_DNI_NIE_RE, true, {}}}, is_valid_es_dni_nie, "[DNI_NIE]"},
+    EuRow{"it_cf", {EuPattern{&IT_CF_RE, true, {}}}, is_valid_it_cf, "[CODICE_FISCALE]"},
+    EuRow{"pl_pesel", {EuPattern{&PL_PESEL_RE, true, {}}}, is_valid_pl_pesel, "[PESEL]"},
+    EuRow{"pt_nif", {EuPattern{&PT_NIF_RE, true, kPortugueseWords}}, is_valid_pt_nif, "[NIF]"},
     // A slash-form birth number is distinctive enough on its own.
-    EuRow{"cz_rc", {EuPattern{CZ_RC_SLASH_RE, false, {}}, EuPattern{CZ_RC_BARE_RE, true, kCzechWords}}, is_valid_cz_rc,
-          "[RODNE_CISLO]"},
-    EuRow{"se_pnr", {EuPattern{SE_PNR_SEP_RE, true, {}}, EuPattern{SE_PNR_BARE_RE, true, kSwedishWords}}, is_valid_se_pnr,
-          "[PERSONNUMMER]"},
-    EuRow{"ro_cnp", {EuPattern{RO_CNP_RE, true, {}}}, is_valid_ro_cnp, "[CNP]"},
+    EuRow{"cz_rc", {EuPattern{&CZ_RC_SLASH_RE, false, {}}, EuPattern{&CZ_RC_BARE_RE, true, kCzechWords}},
+          is_valid_cz_rc, "[RODNE_CISLO]"},
+    EuRow{"se_pnr", {EuPattern{&SE_PNR_SEP_RE, true, {}}, EuPattern{&SE_PNR_BARE_RE, true, kSwedishWords}},
+          is_valid_se_pnr, "[PERSONNUMMER]"},
+    EuRow{"ro_cnp", {EuPattern{&RO_CNP_RE, true, {}}}, is_valid_ro_cnp, "[CNP]"},
 };
 
 // No check here needs more than 13 digits.
@@ -177,10 +129,10 @@ std::expected<bool, text::RegexError> is_preceded_by_phone_or_iban(std::string_v
   if (tail.empty()) return false;
   if (tail.back() == '+') return true;
   const text::Subject subject(tail);
-  auto phone = PHONE_PREFIX_RE().is_match(subject);
+  auto phone = PHONE_PREFIX_RE->is_match(subject);
   if (!phone) return std::unexpected(std::move(phone.error()));
   if (*phone) return true;
-  return IBAN_PREFIX_RE().is_match(subject);
+  return IBAN_PREFIX_RE->is_match(subject);
 }
 
 bool has_context_word(std::string_view window, std::span<const std::string_view> words) {
@@ -441,7 +393,7 @@ Candidates detect_eu_national_ids(std::string_view text, const packs::MergedPack
     if (!config.has_validator(row.key)) continue;
     for (const EuPattern& pattern : row.patterns) {
       if (pattern.re == nullptr) continue;
-      auto matches = scan_all(pattern.re(), subject, row.key);
+      auto matches = scan_all(**pattern.re, subject, row.key);
       if (!matches) return std::unexpected(std::move(matches.error()));
       for (const text::Match& m : *matches) {
         if (!has_non_alnum_boundaries(text, m.start(), m.end())) continue;

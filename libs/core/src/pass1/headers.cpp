@@ -17,80 +17,40 @@ using text::Match;
 using text::Regex;
 using text::Subject;
 
-const Regex& patient_header_re() {
-  static const Regex& re = Regex::builtin(
-      R"re((?im)^[ \t]*(?:Patient(?:\(e\))?|Patiënt(?:\(e\))?|Pat\.?|Nom(?:\s+et\s+prénom)?|Naam(?:\s+en\s+voornaam)?|Concerne|Betreft)\s*:\s*([^\n|]+))re",
-      "valid PATIENT_HEADER_RE");
-  return re;
-}
+constinit const text::LazyRegex patient_header_re{
+    R"re((?im)^[ \t]*(?:Patient(?:\(e\))?|Patiënt(?:\(e\))?|Pat\.?|Nom(?:\s+et\s+prénom)?|Naam(?:\s+en\s+voornaam)?|Concerne|Betreft)\s*:\s*([^\n|]+))re"};
 
-const Regex& doctor_title_re() {
-  static const Regex& re = Regex::builtin(
-      R"re(\b(?i:Prof\.?[ \t]*Dr\.?|Dr\.?|Docteur|Dokter)[ \t]+(?:[A-ZÀ-Ÿ]\.(?:-[A-ZÀ-Ÿ]\.)?[ \t]*)*(?:(?i:van|den|der|de|te|ter|ten|op)[ \t]+)*[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+(?:(?i:van|den|der|de|te|ter|ten|op)[ \t]+)*[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+){0,3})re",
-      "valid DOCTOR_TITLE_RE");
-  return re;
-}
+constinit const text::LazyRegex doctor_title_re{
+    R"re(\b(?i:Prof\.?[ \t]*Dr\.?|Dr\.?|Docteur|Dokter)[ \t]+(?:[A-ZÀ-Ÿ]\.(?:-[A-ZÀ-Ÿ]\.)?[ \t]*)*(?:(?i:van|den|der|de|te|ter|ten|op)[ \t]+)*[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+(?:(?i:van|den|der|de|te|ter|ten|op)[ \t]+)*[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+){0,3})re"};
 
-const Regex& doctor_label_re() {
-  static const Regex& re = Regex::builtin(
-      R"re((?im)^[ \t]*(?:Médecin\s+traitant|Médecin\s+prescripteur|Huisarts|Behandelend\s+arts|Voorschrijvend\s+arts)\s*:\s*([^\n|]+))re",
-      "valid DOCTOR_LABEL_RE");
-  return re;
-}
+constinit const text::LazyRegex doctor_label_re{
+    R"re((?im)^[ \t]*(?:Médecin\s+traitant|Médecin\s+prescripteur|Huisarts|Behandelend\s+arts|Voorschrijvend\s+arts)\s*:\s*([^\n|]+))re"};
 
-const Regex& salutation_re() {
-  static const Regex& re = Regex::builtin(
-      R"re(\b(?:Mme\.?|Madame|Mevr\.?|Mevrouw|Dhr\.?|De[ \t]+heer|Monsieur|M\.)[ \t]+(?:(?i:van|den|der|de|te|ter|ten|op)[ \t]+)*[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+(?:(?i:van|den|der|de|te|ter|ten|op)[ \t]+)*[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+){0,3})re",
-      "valid SALUTATION_RE");
-  return re;
-}
+constinit const text::LazyRegex salutation_re{
+    R"re(\b(?:Mme\.?|Madame|Mevr\.?|Mevrouw|Dhr\.?|De[ \t]+heer|Monsieur|M\.)[ \t]+(?:(?i:van|den|der|de|te|ter|ten|op)[ \t]+)*[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+(?:(?i:van|den|der|de|te|ter|ten|op)[ \t]+)*[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+){0,3})re"};
 
-const Regex& relative_context_re() {
-  static const Regex& re = Regex::builtin(
-      R"re((?i)(?:épouse|époux|mari|femme|conjoint|fils|fille|père|mère|frère|sœur|contact|personne\s+de\s+confiance|echtgenote|echtgenoot|zoon|dochter|vader|moeder|contactpersoon))re",
-      "valid RELATIVE_CONTEXT_RE");
-  return re;
-}
+constinit const text::LazyRegex relative_context_re{
+    R"re((?i)(?:épouse|époux|mari|femme|conjoint|fils|fille|père|mère|frère|sœur|contact|personne\s+de\s+confiance|echtgenote|echtgenoot|zoon|dochter|vader|moeder|contactpersoon))re"};
 
-const Regex& dossier_id_re() {
-  static const Regex& re = Regex::builtin(
-      R"re((?i)\b(?:N°\s*dossier|Dossier(?:\s*nr\.?)?|Ref\.?|Réf\.?|Mutuelle|Mutualiteit|Ziekenfonds|N°\s*affiliation|affilié(?:e)?(?:\s*n°)?|aansluitingsnr\.?|lidnr\.?)\s*:?\s*([A-Z0-9][A-Z0-9\-/]{3,20}))re",
-      "valid DOSSIER_ID_RE");
-  return re;
-}
+constinit const text::LazyRegex dossier_id_re{
+    R"re((?i)\b(?:N°\s*dossier|Dossier(?:\s*nr\.?)?|Ref\.?|Réf\.?|Mutuelle|Mutualiteit|Ziekenfonds|N°\s*affiliation|affilié(?:e)?(?:\s*n°)?|aansluitingsnr\.?|lidnr\.?)\s*:?\s*([A-Z0-9][A-Z0-9\-/]{3,20}))re"};
 
-const Regex& hospital_re() {
-  static const Regex& re = Regex::builtin(
-      R"re(\b(?:CHU[ \t]+[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+[A-Za-zÀ-ÿ'’\-]+){0,2}|CHR[ \t]+[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+[A-Za-zÀ-ÿ'’\-]+){0,2}|CHIREC(?:[ \t]+[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+)?|Cliniques?[ \t]+Universitaires?[ \t]+[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+[A-Za-zÀ-ÿ'’\-]+){0,2}|Clinique[ \t]+(?:Saint|Sint|de[ \t]+l'|des|du|Notre-Dame|Ste-)[A-Za-zÀ-ÿ'’\- \t]{2,30}|Hôpital[ \t]+(?:[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+[A-Za-zÀ-ÿ'’\-]+){0,2})|UZ[ \t]+[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+|AZ[ \t]+[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+[A-Za-zÀ-ÿ'’\-]+)?|ZNA[ \t]+[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+|OLV[ \t]+Ziekenhuis(?:[ \t]+[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+)?|Labo(?:ratoire)?[ \t]+(?:de[ \t]+biologie[ \t]+clinique[ \t]+)?(?:[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+[A-Za-zÀ-ÿ'’\-]+){0,2})|Synlab|Cerba|Medilab)\b)re",
-      "valid HOSPITAL_RE");
-  return re;
-}
+constinit const text::LazyRegex hospital_re{
+    R"re(\b(?:CHU[ \t]+[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+[A-Za-zÀ-ÿ'’\-]+){0,2}|CHR[ \t]+[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+[A-Za-zÀ-ÿ'’\-]+){0,2}|CHIREC(?:[ \t]+[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+)?|Cliniques?[ \t]+Universitaires?[ \t]+[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+[A-Za-zÀ-ÿ'’\-]+){0,2}|Clinique[ \t]+(?:Saint|Sint|de[ \t]+l'|des|du|Notre-Dame|Ste-)[A-Za-zÀ-ÿ'’\- \t]{2,30}|Hôpital[ \t]+(?:[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+[A-Za-zÀ-ÿ'’\-]+){0,2})|UZ[ \t]+[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+|AZ[ \t]+[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+[A-Za-zÀ-ÿ'’\-]+)?|ZNA[ \t]+[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+|OLV[ \t]+Ziekenhuis(?:[ \t]+[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+)?|Labo(?:ratoire)?[ \t]+(?:de[ \t]+biologie[ \t]+clinique[ \t]+)?(?:[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+[A-Za-zÀ-ÿ'’\-]+){0,2})|Synlab|Cerba|Medilab)\b)re"};
 
-const Regex& hospital_acronym_re() {
-  static const Regex& re = Regex::builtin(
-      R"re(\b(?:HUDERF|UKZKF|H\.U\.B\.?|CHU|CHIREC|UZB|UZA|ZNA|GZA|CHR|GHdC|CHC|CHwapi|IRIS|CU[ \t]+Saint-Luc|Cliniques?[ \t]+Universitaires?[ \t]+Saint-Luc)\b)re",
-      "valid HOSPITAL_ACRONYM_RE");
-  return re;
-}
+constinit const text::LazyRegex hospital_acronym_re{
+    R"re(\b(?:HUDERF|UKZKF|H\.U\.B\.?|CHU|CHIREC|UZB|UZA|ZNA|GZA|CHR|GHdC|CHC|CHwapi|IRIS|CU[ \t]+Saint-Luc|Cliniques?[ \t]+Universitaires?[ \t]+Saint-Luc)\b)re"};
 
-const Regex& school_saint_re() {
-  static const Regex& re = Regex::builtin(
-      R"re((?i)\b(?:école|ecole|school|collège|college|lycée|lycee|athénée|athenee|institut)[ \t]+((?:Saint|Sainte|St\.?|Ste\.?|Sint)-[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+))re",
-      "valid SCHOOL_SAINT_RE");
-  return re;
-}
+constinit const text::LazyRegex school_saint_re{
+    R"re((?i)\b(?:école|ecole|school|collège|college|lycée|lycee|athénée|athenee|institut)[ \t]+((?:Saint|Sainte|St\.?|Ste\.?|Sint)-[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+))re"};
 
 // INLINE_FIELD_STOP_RE is "\s*" and then one of these marks. Every mark
 // opens with something other than white space, so the "\s*" only moves the
 // match back over the white space before the mark, which trim_header_value
 // removes again anyway. Searched without it: the engine would otherwise read
 // a long run of blanks once from each of its positions.
-const Regex& inline_field_stop_mark_re() {
-  static const Regex& re = Regex::builtin(
-      R"re((?i)(?:,|;|\(|°|\bNISS\b|\bINSZ\b|\bRRN\b|\bNé\(e\)|\bNé\b|\bNée\b|\bGeb\.|\bGeboren\b|\bDossier\b|\bDDN\b|\bDOB\b))re",
-      "valid INLINE_FIELD_STOP_RE");
-  return re;
-}
+constinit const text::LazyRegex inline_field_stop_mark_re{
+    R"re((?i)(?:,|;|\(|°|\bNISS\b|\bINSZ\b|\bRRN\b|\bNé\(e\)|\bNé\b|\bNée\b|\bGeb\.|\bGeboren\b|\bDossier\b|\bDDN\b|\bDOB\b))re"};
 
 struct Specialty {
   std::string_view piece;  // lower case, sought anywhere
@@ -154,7 +114,7 @@ std::expected<std::optional<text::ByteRange>, Pass1Error> field_value(std::strin
 using Found = Status<Pass1Error>;
 
 Found patient_fields(const Subject& subject, std::vector<RawCandidate>& out) {
-  auto matches = scan_all(patient_header_re(), subject, kDetector);
+  auto matches = scan_all(*patient_header_re, subject, kDetector);
   if (!matches) return std::unexpected(matches.error());
   for (const Match& m : *matches) {
     auto value = field_value(subject.text(), m);
@@ -166,7 +126,7 @@ Found patient_fields(const Subject& subject, std::vector<RawCandidate>& out) {
 
 Found titled_doctors(const Subject& subject, std::vector<RawCandidate>& out) {
   const std::string_view text = subject.text();
-  auto matches = scan_all(doctor_title_re(), subject, kDetector);
+  auto matches = scan_all(*doctor_title_re, subject, kDetector);
   if (!matches) return std::unexpected(matches.error());
   for (const Match& m : *matches) {
     const std::size_t from = window_start(text, m.start(), kDoctorContextBefore);
@@ -180,7 +140,7 @@ Found titled_doctors(const Subject& subject, std::vector<RawCandidate>& out) {
 
 Found doctor_fields(const Subject& subject, std::vector<RawCandidate>& out) {
   const std::string_view text = subject.text();
-  auto matches = scan_all(doctor_label_re(), subject, kDetector);
+  auto matches = scan_all(*doctor_label_re, subject, kDetector);
   if (!matches) return std::unexpected(matches.error());
   for (const Match& m : *matches) {
     auto value = field_value(text, m);
@@ -196,11 +156,11 @@ Found doctor_fields(const Subject& subject, std::vector<RawCandidate>& out) {
 
 Found salutations(const Subject& subject, std::vector<RawCandidate>& out) {
   const std::string_view text = subject.text();
-  auto matches = scan_all(salutation_re(), subject, kDetector);
+  auto matches = scan_all(*salutation_re, subject, kDetector);
   if (!matches) return std::unexpected(matches.error());
   for (const Match& m : *matches) {
     const std::size_t from = window_start(text, m.start(), kRelativeContextBefore);
-    auto relative = scan_any(relative_context_re(), Subject(text.substr(from, m.start() - from)), kDetector);
+    auto relative = scan_any(*relative_context_re, Subject(text.substr(from, m.start() - from)), kDetector);
     if (!relative) return std::unexpected(relative.error());
     RawCandidate c = candidate(EntityKind::PersonName, RiskTier::Direct, false, m.start(), m.end());
     if (*relative) c.label = "PERSON";
@@ -211,7 +171,7 @@ Found salutations(const Subject& subject, std::vector<RawCandidate>& out) {
 
 Found file_numbers(const Subject& subject, std::vector<RawCandidate>& out) {
   const std::string_view text = subject.text();
-  auto matches = scan_all(dossier_id_re(), subject, kDetector);
+  auto matches = scan_all(*dossier_id_re, subject, kDetector);
   if (!matches) return std::unexpected(matches.error());
   for (const Match& m : *matches) {
     const text::ByteRange id = *m.group(1);
@@ -239,7 +199,7 @@ Found whole_matches(const Regex& re, const Subject& subject, EntityKind kind, st
 
 std::expected<std::string_view, Pass1Error> trim_header_value(std::string_view value) {
   value = trim_trailing_white_space(value);
-  auto stop = inline_field_stop_mark_re().find_at(Subject(value));
+  auto stop = inline_field_stop_mark_re->find_at(Subject(value));
   if (!stop) return std::unexpected(Pass1Error{std::string(kDetector), std::move(stop.error())});
   if (*stop) value = trim_trailing_white_space(value.substr(0, (*stop)->start()));
   return value;
@@ -266,9 +226,9 @@ Candidates detect_headers_and_entities(std::string_view text) {
   if (ok) ok = doctor_fields(subject, out);
   if (ok) ok = salutations(subject, out);
   if (ok) ok = file_numbers(subject, out);
-  if (ok) ok = whole_matches(hospital_re(), subject, EntityKind::Hospital, 0, out);
-  if (ok) ok = whole_matches(hospital_acronym_re(), subject, EntityKind::Hospital, 0, out);
-  if (ok) ok = whole_matches(school_saint_re(), subject, EntityKind::Employer, 1, out);
+  if (ok) ok = whole_matches(*hospital_re, subject, EntityKind::Hospital, 0, out);
+  if (ok) ok = whole_matches(*hospital_acronym_re, subject, EntityKind::Hospital, 0, out);
+  if (ok) ok = whole_matches(*school_saint_re, subject, EntityKind::Employer, 1, out);
   if (!ok) return std::unexpected(ok.error());
   append(out, detect_header_footer_lines(text));
   return out;

@@ -24,22 +24,10 @@ struct Pass {
   bool (*check)(std::string_view);  // nullptr: every match counts
 };
 
-const text::Regex& iban_re() {
-  static const text::Regex& re = text::Regex::builtin(BE_IBAN_RE, "valid BE IBAN regex");
-  return re;
-}
-const text::Regex& phone_intl_re() {
-  static const text::Regex& re = text::Regex::builtin(PHONE_INTL_RE, "valid international phone regex");
-  return re;
-}
-const text::Regex& phone_mobile_re() {
-  static const text::Regex& re = text::Regex::builtin(PHONE_MOBILE_RE, "valid mobile phone regex");
-  return re;
-}
-const text::Regex& phone_landline_re() {
-  static const text::Regex& re = text::Regex::builtin(PHONE_LANDLINE_RE, "valid landline phone regex");
-  return re;
-}
+constinit const text::LazyRegex iban_re{BE_IBAN_RE};
+constinit const text::LazyRegex phone_intl_re{PHONE_INTL_RE};
+constinit const text::LazyRegex phone_mobile_re{PHONE_MOBILE_RE};
+constinit const text::LazyRegex phone_landline_re{PHONE_LANDLINE_RE};
 
 // E-mail addresses: the validator pass's EMAIL_RE is this detector's pattern
 // too, found by its linear scanner (a backtracking search re-reads a long run

@@ -18,87 +18,29 @@ namespace {
 
 using text::Regex;
 
-const Regex& ABA_ROUTING_RE() {
-  static const Regex& re = Regex::builtin(R"(\b\d{9}\b)", "valid ABA_ROUTING_RE regex");
-  return re;
-}
-const Regex& CA_EFT_COMPACT_RE() {
-  static const Regex& re = Regex::builtin(R"(\b(\d{5})[- ](\d{3})[- ](\d{7,12})\b)", "valid CA_EFT_COMPACT_RE regex");
-  return re;
-}
-const Regex& CA_EFT_LABELED_TI_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?i)\b(?:transit|succursale)\s*(?:no\.?|number|#|:)?\s*(\d{5})\b[^\r\n]{0,40}?\binstitution\s*(?:no\.?|number|#|:)?\s*(\d{3})\b[^\r\n]{0,40}?\b(?:account|acct\.?|compte)\s*(?:no\.?|number|#|:)?\s*(\d{7,12})\b)",
-      "valid CA_EFT_LABELED_TI_RE regex");
-  return re;
-}
-const Regex& CA_EFT_LABELED_IT_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?i)\binstitution\s*(?:no\.?|number|#|:)?\s*(\d{3})\b[^\r\n]{0,40}?\b(?:transit|succursale)\s*(?:no\.?|number|#|:)?\s*(\d{5})\b[^\r\n]{0,40}?\b(?:account|acct\.?|compte)\s*(?:no\.?|number|#|:)?\s*(\d{7,12})\b)",
-      "valid CA_EFT_LABELED_IT_RE regex");
-  return re;
-}
-const Regex& US_BANK_ACCOUNT_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?i)\b(?:(?:checking|savings|bank|direct\s+deposit)\s+account(?:\s*(?:number|no\.?|#))?|account\s*(?:number|no\.?|#|:)|acct\.?\s*(?:number|no\.?|#|:))\s*[:#]?\s*([0-9][0-9 \-]{4,21}[0-9])\b)",
-      "valid US_BANK_ACCOUNT_RE regex");
-  return re;
-}
-const Regex& DATE_LIKE_RE() {
-  static const Regex& re = Regex::builtin(R"(^(?:(?:19|20)\d{2}-\d{2}-\d{2}|\d{2}-\d{2}-(?:19|20)\d{2})$)",
-                                          "valid DATE_LIKE_RE regex");
-  return re;
-}
-const Regex& NANP_PHONE_LIKE_RE() {
-  static const Regex& re =
-      Regex::builtin(R"(^(?:1[- ])?[2-9]\d{2}[- ][2-9]\d{2}[- ]\d{4}$)", "valid NANP_PHONE_LIKE_RE regex");
-  return re;
-}
-const Regex& US_ITIN_FMT_RE() {
-  static const Regex& re = Regex::builtin(R"(\b(9\d{2})[- ](\d{2})[- ](\d{4})\b)", "valid US_ITIN_FMT_RE regex");
-  return re;
-}
-const Regex& US_ITIN_BARE_RE() {
-  static const Regex& re = Regex::builtin(R"(\b(9\d{8})\b)", "valid US_ITIN_BARE_RE regex");
-  return re;
-}
-const Regex& US_MBI_HYPHEN_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?i)\b[1-9][AC-HJKMNPQRT-Y][0-9AC-HJKMNPQRT-Y][0-9]-[AC-HJKMNPQRT-Y][0-9AC-HJKMNPQRT-Y][0-9]-[AC-HJKMNPQRT-Y]{2}[0-9]{2}\b)",
-      "valid US_MBI_HYPHEN_RE regex");
-  return re;
-}
-const Regex& US_MBI_COMPACT_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?i)\b[1-9][AC-HJKMNPQRT-Y][0-9AC-HJKMNPQRT-Y][0-9][AC-HJKMNPQRT-Y][0-9AC-HJKMNPQRT-Y][0-9][AC-HJKMNPQRT-Y]{2}[0-9]{2}\b)",
-      "valid US_MBI_COMPACT_RE regex");
-  return re;
-}
-const Regex& CA_OHIP_RE() {
-  static const Regex& re =
-      Regex::builtin(R"((?i)\b\d{4}[- ]\d{3}[- ]\d{3}(?:[- ]?[A-Z]{2})?\b)", "valid CA_OHIP_RE regex");
-  return re;
-}
-const Regex& CA_RAMQ_RE() {
-  static const Regex& re = Regex::builtin(R"((?i)\b[A-Z]{4}\s?\d{4}\s?\d{4}\b)", "valid CA_RAMQ_RE regex");
-  return re;
-}
-const Regex& CA_BC_PHN_RE() {
-  static const Regex& re = Regex::builtin(R"(\b9\d{3}[- ]?\d{3}[- ]?\d{3}\b)", "valid CA_BC_PHN_RE regex");
-  return re;
-}
-const Regex& NA_DL_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?i)\b(?:driver['’]?s?\s+license|drivers\s+license|dl\s*(?:#|:|no\.?|number)|permis\s+de\s+conduire)(?:\s*(?:no\.?|number|#))?\s*[:#]?\s*([A-Z0-9](?:[A-Z0-9\-]{4,18})[A-Z0-9])\b)",
-      "valid NA_DL_RE regex");
-  return re;
-}
-const Regex& NA_PASSPORT_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?i)\b(?:passport(?:\s*(?:no\.?|number|#))?|passeport(?:\s*(?:no\.?|num[ée]ro|#))?)\s*[:#]?\s*([A-Z0-9]{6,15})\b)",
-      "valid NA_PASSPORT_RE regex");
-  return re;
-}
+constinit const text::LazyRegex ABA_ROUTING_RE{R"(\b\d{9}\b)"};
+constinit const text::LazyRegex CA_EFT_COMPACT_RE{R"(\b(\d{5})[- ](\d{3})[- ](\d{7,12})\b)"};
+constinit const text::LazyRegex CA_EFT_LABELED_TI_RE{
+    R"((?i)\b(?:transit|succursale)\s*(?:no\.?|number|#|:)?\s*(\d{5})\b[^\r\n]{0,40}?\binstitution\s*(?:no\.?|number|#|:)?\s*(\d{3})\b[^\r\n]{0,40}?\b(?:account|acct\.?|compte)\s*(?:no\.?|number|#|:)?\s*(\d{7,12})\b)"};
+constinit const text::LazyRegex CA_EFT_LABELED_IT_RE{
+    R"((?i)\binstitution\s*(?:no\.?|number|#|:)?\s*(\d{3})\b[^\r\n]{0,40}?\b(?:transit|succursale)\s*(?:no\.?|number|#|:)?\s*(\d{5})\b[^\r\n]{0,40}?\b(?:account|acct\.?|compte)\s*(?:no\.?|number|#|:)?\s*(\d{7,12})\b)"};
+constinit const text::LazyRegex US_BANK_ACCOUNT_RE{
+    R"((?i)\b(?:(?:checking|savings|bank|direct\s+deposit)\s+account(?:\s*(?:number|no\.?|#))?|account\s*(?:number|no\.?|#|:)|acct\.?\s*(?:number|no\.?|#|:))\s*[:#]?\s*([0-9][0-9 \-]{4,21}[0-9])\b)"};
+constinit const text::LazyRegex DATE_LIKE_RE{R"(^(?:(?:19|20)\d{2}-\d{2}-\d{2}|\d{2}-\d{2}-(?:19|20)\d{2})$)"};
+constinit const text::LazyRegex NANP_PHONE_LIKE_RE{R"(^(?:1[- ])?[2-9]\d{2}[- ][2-9]\d{2}[- ]\d{4}$)"};
+constinit const text::LazyRegex US_ITIN_FMT_RE{R"(\b(9\d{2})[- ](\d{2})[- ](\d{4})\b)"};
+constinit const text::LazyRegex US_ITIN_BARE_RE{R"(\b(9\d{8})\b)"};
+constinit const text::LazyRegex US_MBI_HYPHEN_RE{
+    R"((?i)\b[1-9][AC-HJKMNPQRT-Y][0-9AC-HJKMNPQRT-Y][0-9]-[AC-HJKMNPQRT-Y][0-9AC-HJKMNPQRT-Y][0-9]-[AC-HJKMNPQRT-Y]{2}[0-9]{2}\b)"};
+constinit const text::LazyRegex US_MBI_COMPACT_RE{
+    R"((?i)\b[1-9][AC-HJKMNPQRT-Y][0-9AC-HJKMNPQRT-Y][0-9][AC-HJKMNPQRT-Y][0-9AC-HJKMNPQRT-Y][0-9][AC-HJKMNPQRT-Y]{2}[0-9]{2}\b)"};
+constinit const text::LazyRegex CA_OHIP_RE{R"((?i)\b\d{4}[- ]\d{3}[- ]\d{3}(?:[- ]?[A-Z]{2})?\b)"};
+constinit const text::LazyRegex CA_RAMQ_RE{R"((?i)\b[A-Z]{4}\s?\d{4}\s?\d{4}\b)"};
+constinit const text::LazyRegex CA_BC_PHN_RE{R"(\b9\d{3}[- ]?\d{3}[- ]?\d{3}\b)"};
+constinit const text::LazyRegex NA_DL_RE{
+    R"((?i)\b(?:driver['’]?s?\s+license|drivers\s+license|dl\s*(?:#|:|no\.?|number)|permis\s+de\s+conduire)(?:\s*(?:no\.?|number|#))?\s*[:#]?\s*([A-Z0-9](?:[A-Z0-9\-]{4,18})[A-Z0-9])\b)"};
+constinit const text::LazyRegex NA_PASSPORT_RE{
+    R"((?i)\b(?:passport(?:\s*(?:no\.?|number|#))?|passeport(?:\s*(?:no\.?|num[ée]ro|#))?)\s*[:#]?\s*([A-Z0-9]{6,15})\b)"};
 
 constexpr std::array<std::string_view, 9> kRoutingWords = {"routing", "aba",  "rtn",  "transit", "wire",
                                                            "ach",     "direct deposit", "bank", "fedwire"};
@@ -125,7 +67,7 @@ enum Guard : unsigned {
 
 struct NaRow {
   std::string_view key;
-  const Regex& (*re)();
+  const text::LazyRegex* re;
   std::array<std::size_t, 3> spans;  // capture groups of the candidates (0: the whole match)
   std::size_t span_count;
   unsigned guards;
@@ -140,26 +82,26 @@ struct NaRow {
 using enum EntityKind;
 
 const std::array kRows = {
-    NaRow{"us_aba_routing", ABA_ROUTING_RE, {0}, 1, kBoundaries | kPhoneIban | kMask, 0, kRoutingWords, 64,
+    NaRow{"us_aba_routing", &ABA_ROUTING_RE, {0}, 1, kBoundaries | kPhoneIban | kMask, 0, kRoutingWords, 64,
           is_valid_us_aba_routing, "[ABA_ROUTING]", Iban},
-    NaRow{"ca_eft_bank", CA_EFT_COMPACT_RE, {0}, 1, kBoundaries, 2, kEftWords, 64, nullptr, "[CA_EFT]", Iban},
-    NaRow{"ca_eft_bank", CA_EFT_LABELED_TI_RE, {1, 2, 3}, 3, 0, 2, {}, 0, nullptr, "[CA_EFT]", Iban},
-    NaRow{"ca_eft_bank", CA_EFT_LABELED_IT_RE, {1, 2, 3}, 3, 0, 1, {}, 0, nullptr, "[CA_EFT]", Iban},
-    NaRow{"us_bank_account", US_BANK_ACCOUNT_RE, {1}, 1, kBoundaries | kMask | kPhoneIban | kBankAccountShape, 0, {},
+    NaRow{"ca_eft_bank", &CA_EFT_COMPACT_RE, {0}, 1, kBoundaries, 2, kEftWords, 64, nullptr, "[CA_EFT]", Iban},
+    NaRow{"ca_eft_bank", &CA_EFT_LABELED_TI_RE, {1, 2, 3}, 3, 0, 2, {}, 0, nullptr, "[CA_EFT]", Iban},
+    NaRow{"ca_eft_bank", &CA_EFT_LABELED_IT_RE, {1, 2, 3}, 3, 0, 1, {}, 0, nullptr, "[CA_EFT]", Iban},
+    NaRow{"us_bank_account", &US_BANK_ACCOUNT_RE, {1}, 1, kBoundaries | kMask | kPhoneIban | kBankAccountShape, 0, {},
           0, nullptr, "[BANK_ACCOUNT]", Iban},
-    NaRow{"us_itin", US_ITIN_FMT_RE, {0}, 1, kBoundaries | kPhoneIban, 0, {}, 0, is_valid_us_itin, "[ITIN]", Ssn},
-    NaRow{"us_itin", US_ITIN_BARE_RE, {0}, 1, kBoundaries | kPhoneIban, 0, kItinWords, 48, is_valid_us_itin, "[ITIN]",
+    NaRow{"us_itin", &US_ITIN_FMT_RE, {0}, 1, kBoundaries | kPhoneIban, 0, {}, 0, is_valid_us_itin, "[ITIN]", Ssn},
+    NaRow{"us_itin", &US_ITIN_BARE_RE, {0}, 1, kBoundaries | kPhoneIban, 0, kItinWords, 48, is_valid_us_itin, "[ITIN]",
           Ssn},
-    NaRow{"us_mbi", US_MBI_HYPHEN_RE, {0}, 1, kBoundaries, 0, {}, 0, is_valid_us_mbi, "[MBI]", NhsNumber},
-    NaRow{"us_mbi", US_MBI_COMPACT_RE, {0}, 1, kBoundaries, 0, kMbiWords, 48, is_valid_us_mbi, "[MBI]", NhsNumber},
-    NaRow{"ca_health_id", CA_OHIP_RE, {0}, 1, kBoundaries | kPhoneIban, 0, kOhipWords, 48, nullptr, "[OHIP]",
+    NaRow{"us_mbi", &US_MBI_HYPHEN_RE, {0}, 1, kBoundaries, 0, {}, 0, is_valid_us_mbi, "[MBI]", NhsNumber},
+    NaRow{"us_mbi", &US_MBI_COMPACT_RE, {0}, 1, kBoundaries, 0, kMbiWords, 48, is_valid_us_mbi, "[MBI]", NhsNumber},
+    NaRow{"ca_health_id", &CA_OHIP_RE, {0}, 1, kBoundaries | kPhoneIban, 0, kOhipWords, 48, nullptr, "[OHIP]",
           NhsNumber},
-    NaRow{"ca_health_id", CA_RAMQ_RE, {0}, 1, kBoundaries, 0, kRamqWords, 48, is_valid_ca_ramq, "[RAMQ]", NhsNumber},
-    NaRow{"ca_health_id", CA_BC_PHN_RE, {0}, 1, kBoundaries | kPhoneIban, 0, kBcWords, 48, is_valid_ca_bc_phn,
+    NaRow{"ca_health_id", &CA_RAMQ_RE, {0}, 1, kBoundaries, 0, kRamqWords, 48, is_valid_ca_ramq, "[RAMQ]", NhsNumber},
+    NaRow{"ca_health_id", &CA_BC_PHN_RE, {0}, 1, kBoundaries | kPhoneIban, 0, kBcWords, 48, is_valid_ca_bc_phn,
           "[BC_PHN]", NhsNumber},
-    NaRow{"na_gov_id", NA_DL_RE, {1}, 1, kBoundaries | kMask, 0, {}, 0, is_valid_na_gov_id_token,
+    NaRow{"na_gov_id", &NA_DL_RE, {1}, 1, kBoundaries | kMask, 0, {}, 0, is_valid_na_gov_id_token,
           "[DRIVER_LICENSE]", Niss},
-    NaRow{"na_gov_id", NA_PASSPORT_RE, {1}, 1, kBoundaries | kMask, 0, {}, 0, is_valid_na_gov_id_token, "[PASSPORT]",
+    NaRow{"na_gov_id", &NA_PASSPORT_RE, {1}, 1, kBoundaries | kMask, 0, {}, 0, is_valid_na_gov_id_token, "[PASSPORT]",
           Niss},
 };
 
@@ -195,7 +137,7 @@ std::expected<bool, text::RegexError> has_bank_account_shape(std::string_view sp
   const AsciiDigits ds = ascii_digits(trimmed, 17);
   if (ds.size < 6 || ds.size > 17) return false;
   const text::Subject subject(trimmed);
-  for (const Regex* re : {&DATE_LIKE_RE(), &NANP_PHONE_LIKE_RE()}) {
+  for (const Regex* re : {&DATE_LIKE_RE.get(), &NANP_PHONE_LIKE_RE.get()}) {
     auto like = re->is_match(subject);
     if (!like) return std::unexpected(std::move(like.error()));
     if (*like) return false;
@@ -353,7 +295,7 @@ Candidates detect_na_ids(std::string_view text, const packs::MergedPackConfig& c
   std::vector<RawCandidate> out;
   for (const NaRow& row : kRows) {
     if (!config.has_validator(row.key)) continue;
-    auto matches = scan_all(row.re(), subject, row.key);
+    auto matches = scan_all(**row.re, subject, row.key);
     if (!matches) return std::unexpected(std::move(matches.error()));
     for (const text::Match& m : *matches) {
       // One span: its own guards. Labelled EFT lines: the match's guards

@@ -19,18 +19,11 @@ namespace {
 using text::Regex;
 using text::Subject;
 
-const Regex& dob_line_anchor_re() {
-  static const Regex& re = Regex::builtin(
-      R"re((?i)^[ \t]*(?:Né\(e\)[ \t]*le|Née[ \t]+le|Né[ \t]+le|Geboren[ \t]+op)\b)re", "valid DOB_LINE_ANCHOR_RE");
-  return re;
-}
+constinit const text::LazyRegex dob_line_anchor_re{
+    R"re((?i)^[ \t]*(?:Né\(e\)[ \t]*le|Née[ \t]+le|Né[ \t]+le|Geboren[ \t]+op)\b)re"};
 
-const Regex& street_prefix_start_re() {
-  static const Regex& re = Regex::builtin(
-      R"re((?i)^(?:AV\.?|AVENUE|RUE|BD|BLD|BOULEVARD|CHAUSS[ÉE]E|CH\.?|PLACE|ALL[ÉE]E|DR[ÈE]VE|CLOS|IMPASSE|SQUARE|CHEMIN|ROUTE|STRAAT|LAAN|STEENWEG|PLEIN)\b)re",
-      "valid STREET_PREFIX_START_RE");
-  return re;
-}
+constinit const text::LazyRegex street_prefix_start_re{
+    R"re((?i)^(?:AV\.?|AVENUE|RUE|BD|BLD|BOULEVARD|CHAUSS[ÉE]E|CH\.?|PLACE|ALL[ÉE]E|DR[ÈE]VE|CLOS|IMPASSE|SQUARE|CHEMIN|ROUTE|STRAAT|LAAN|STEENWEG|PLEIN)\b)re"};
 
 // Lab-report headings that look like a capitalised name line (folded, upper case).
 constexpr std::array<std::string_view, 21> kHeadings{
@@ -70,7 +63,7 @@ bool has_ascii_digit(std::string_view s) {
 // birth date.
 std::expected<bool, Pass1Error> is_name_line(std::string_view above) {
   if (above.find(':') != std::string_view::npos || has_ascii_digit(above)) return false;
-  auto street = scan_any(street_prefix_start_re(), Subject(above), kDetector);
+  auto street = scan_any(*street_prefix_start_re, Subject(above), kDetector);
   if (!street) return std::unexpected(street.error());
   if (*street) return false;
   if (contains(kHeadings, text::to_upper(text::fold_ascii(above)))) return false;
@@ -125,7 +118,7 @@ Candidates detect_name_lines(std::string_view text) {
   for (const auto& lines : page_lines(text)) {
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
       const PageLine& above = lines[i];
-      auto dob_below = scan_any(dob_line_anchor_re(), Subject(lines[i + 1].text), kDetector);
+      auto dob_below = scan_any(*dob_line_anchor_re, Subject(lines[i + 1].text), kDetector);
       if (!dob_below) return std::unexpected(dob_below.error());
       if (!*dob_below) continue;
       auto name = is_name_line(above.text);

@@ -25,18 +25,9 @@ constexpr std::string_view NISS_LABELED_COMPACT_RE =
     R"((?i)\b(?:NISS|INSZ|RRN|Rijksregisternr\.?|Rijksregisternummer|Registre\s+national)\s*+:?\s*+([0-9OolI|SB.\s-]{11,17})\b)";
 constexpr std::string_view NISS_BARE_11_RE = R"(\b(\d{11})\b)";
 
-const text::Regex& formatted_re() {
-  static const text::Regex& re = text::Regex::builtin(NISS_FORMATTED_RE, "valid NISS formatted regex");
-  return re;
-}
-const text::Regex& labeled_re() {
-  static const text::Regex& re = text::Regex::builtin(NISS_LABELED_COMPACT_RE, "valid NISS labeled regex");
-  return re;
-}
-const text::Regex& bare_re() {
-  static const text::Regex& re = text::Regex::builtin(NISS_BARE_11_RE, "valid NISS bare regex");
-  return re;
-}
+constinit const text::LazyRegex formatted_re{NISS_FORMATTED_RE};
+constinit const text::LazyRegex labeled_re{NISS_LABELED_COMPACT_RE};
+constinit const text::LazyRegex bare_re{NISS_BARE_11_RE};
 
 std::optional<char> look_alike_digit(char c) {
   switch (c) {
@@ -107,14 +98,14 @@ Candidates detect_niss(std::string_view text) {
     out.push_back(rule_candidate(EntityKind::Niss, RiskTier::Direct, start, end));
   };
 
-  auto formatted = scan_all(formatted_re(), subject, kDetector);
+  auto formatted = scan_all(*formatted_re, subject, kDetector);
   if (!formatted) return std::unexpected(formatted.error());
   for (const text::Match& m : *formatted) {
     auto digits = extract_11_digits(m.str(text));
     if (digits && is_valid_niss_digits(*digits)) emit(m.start(), m.end());
   }
 
-  auto labeled = scan_all(labeled_re(), subject, kDetector);
+  auto labeled = scan_all(*labeled_re, subject, kDetector);
   if (!labeled) return std::unexpected(labeled.error());
   for (const text::Match& m : *labeled) {
     const auto group = m.group(1);
@@ -124,7 +115,7 @@ Candidates detect_niss(std::string_view text) {
     if (digits && has_valid_niss_structure(*digits)) emit(group->start, group->start + number.size());
   }
 
-  auto bare = scan_all(bare_re(), subject, kDetector);
+  auto bare = scan_all(*bare_re, subject, kDetector);
   if (!bare) return std::unexpected(bare.error());
   for (const text::Match& m : *bare) {
     if (is_valid_niss_digits(m.str(text))) emit(m.start(), m.end());

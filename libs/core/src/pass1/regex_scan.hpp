@@ -3,8 +3,8 @@
 // "no match" (that would leave identifiers unredacted), so detectors return
 // pass1::Candidates and forward failures:
 //
-//   static const text::Regex& re = text::Regex::builtin(NISS_BARE_11_RE, "valid NISS regex");
-//   auto matches = scan_all(re, subject, "niss");
+//   constinit const text::LazyRegex NISS_BARE_RE{R"(\b\d{11}\b)"};
+//   auto matches = scan_all(*NISS_BARE_RE, subject, "niss");
 //   if (!matches) return std::unexpected(matches.error());
 //   for (const text::Match& m : *matches) out.push_back(rule_candidate(EntityKind::Niss, m.start(), m.end()));
 #pragma once

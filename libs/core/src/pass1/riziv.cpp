@@ -18,14 +18,8 @@ constexpr std::string_view RIZIV_DELIMITED_RE = R"(\b([1-9])[-/.](\d{5})[-/.](\d
 constexpr std::string_view RIZIV_LABELED_RE =
     R"((?i)\b(?:RIZIV|INAMI|N°\s*INAMI|RIZIV-nr\.?)\s*+:?\s*+([1-9][-/. ]?\d{5}[-/. ]?\d{2}[-/. ]?\d{3})\b)";
 
-const text::Regex& delimited_re() {
-  static const text::Regex& re = text::Regex::builtin(RIZIV_DELIMITED_RE, "valid RIZIV delimited regex");
-  return re;
-}
-const text::Regex& labeled_re() {
-  static const text::Regex& re = text::Regex::builtin(RIZIV_LABELED_RE, "valid RIZIV labeled regex");
-  return re;
-}
+constinit const text::LazyRegex delimited_re{RIZIV_DELIMITED_RE};
+constinit const text::LazyRegex labeled_re{RIZIV_LABELED_RE};
 
 }  // namespace
 
@@ -44,7 +38,7 @@ Candidates detect_riziv(std::string_view text) {
   const text::Subject subject(text);
   std::vector<RawCandidate> out;
 
-  auto delimited = scan_all(delimited_re(), subject, kDetector);
+  auto delimited = scan_all(*delimited_re, subject, kDetector);
   if (!delimited) return std::unexpected(delimited.error());
   for (const text::Match& m : *delimited) {
     std::string digits;
@@ -52,7 +46,7 @@ Candidates detect_riziv(std::string_view text) {
     if (is_valid_riziv_digits(digits)) out.push_back(rule_candidate(EntityKind::Riziv, RiskTier::Direct, m.start(), m.end()));
   }
 
-  auto labeled = scan_all(labeled_re(), subject, kDetector);
+  auto labeled = scan_all(*labeled_re, subject, kDetector);
   if (!labeled) return std::unexpected(labeled.error());
   for (const text::Match& m : *labeled) {
     const auto group = m.group(1);

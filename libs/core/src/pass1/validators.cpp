@@ -33,10 +33,10 @@ const std::array kSteps = {
     PatternStep{"ipv6", all_matches<IPV6_RE>, 0, is_ipv6_address, IpAddress, kDirect, false},
     PatternStep{"url_token", all_matches<URL_TOKEN_RE>, 2, nullptr, UrlToken, kDirect, false},
     PatternStep{"api_secret", find_api_secrets, 0, has_secret_entropy, ApiSecret, kDirect, false},
-    PatternStep{"iban", nullptr, 1, is_valid_iban, Iban, kDirect, false, iban_shorter_readings, IBAN_RE},
+    PatternStep{"iban", nullptr, 1, is_valid_iban, Iban, kDirect, false, iban_shorter_readings, &IBAN_RE},
     PatternStep{"swift_bic", all_matches<SWIFT_BIC_CTX_RE>, 1, nullptr, SwiftBic, kDirect, false},
     PatternStep{"credit_card", nullptr, 0, passes_luhn, CreditCard, kDirect, false, card_shorter_readings,
-                CREDIT_CARD_RE},
+                &CREDIT_CARD_RE},
     PatternStep{"us_ssn", all_matches<US_SSN_RE>, 0, is_valid_us_ssn, Ssn, kDirect, false},
     PatternStep{"us_ein", all_matches<US_EIN_CTX_RE>, 1, nullptr, Ein, kDirect, false},
     PatternStep{"ca_sin", all_matches<CA_SIN_CTX_RE>, 1, passes_luhn, Sin, kDirect, false},
@@ -81,7 +81,7 @@ RawCandidate candidate(const PatternStep& step, std::size_t start, std::size_t e
 // Match by match, since an accepted shorter reading moves the place where
 // the search goes on.
 Status<Pass1Error> run_rereading_step(const PatternStep& step, const text::Subject& subject, CandidateList& out) {
-  const text::Regex& pattern = step.pattern();
+  const text::Regex& pattern = step.pattern->get();
   const std::string_view text = subject.text();
   std::size_t pos = 0;
   while (pos <= text.size()) {

@@ -20,51 +20,36 @@ using text::Regex;
 
 // The last label is two or more letters, or the ASCII form of an
 // internationalised one ("xn--p1ai"), whose hyphens belong to it.
-const Regex& EMAIL_RE() {
-  static const Regex& re = Regex::builtin(
-      R"(\b[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.(?:[Xx][Nn]--[A-Za-z0-9-]*[A-Za-z0-9]|[A-Za-z]{2,})\b)",
-      "valid EMAIL_RE regex");
-  return re;
-}
+constinit const text::LazyRegex EMAIL_RE{
+    R"(\b[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.(?:[Xx][Nn]--[A-Za-z0-9-]*[A-Za-z0-9]|[A-Za-z]{2,})\b)"};
 
 // International: + or 00, a country code not starting with 0, an optional
 // area code in parentheses, then 7 to 13 digits with single separators.
 // No word boundary before the + or the 00, on purpose.
-const Regex& PHONE_E164_RE() {
-  static const Regex& re = Regex::builtin(R"((?:\+|00)[1-9]\d{0,2}[ .-]?(?:\(\d{1,4}\)[ .-]?)?(?:\d[ .-]?){6,12}\d\b)",
-                                          "valid PHONE_E164_RE regex");
-  return re;
-}
+constinit const text::LazyRegex PHONE_E164_RE{
+    R"((?:\+|00)[1-9]\d{0,2}[ .-]?(?:\(\d{1,4}\)[ .-]?)?(?:\d[ .-]?){6,12}\d\b)"};
 
 // North American: (area) exchange-line, or area.exchange.line / with hyphens.
-const Regex& PHONE_US_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?:\+?1[ .-]?)?\([2-9]\d{2}\)[ .-]?\d{3}[ .-]?\d{4}\b|(?:(?:\+1[ .-])|\b(?:1[ .-])?)[2-9]\d{2}[.-][2-9]\d{2}[.-]\d{4}\b)",
-      "valid PHONE_US_RE regex");
-  return re;
-}
+constinit const text::LazyRegex PHONE_US_RE{
+    R"((?:\+?1[ .-]?)?\([2-9]\d{2}\)[ .-]?\d{3}[ .-]?\d{4}\b|(?:(?:\+1[ .-])|\b(?:1[ .-])?)[2-9]\d{2}[.-][2-9]\d{2}[.-]\d{4}\b)"};
 
 constexpr std::string_view kIpv4Form =
     R"((?:(?:25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)\.){3}(?:25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d))";
 
-const Regex& IPV4_RE() {
-  static const Regex& re = Regex::builtin(R"(\b)" + std::string(kIpv4Form) + R"(\b)", "valid IPV4_RE regex");
-  return re;
-}
+constinit const text::LazyRegex IPV4_RE{[] {
+  return R"(\b)" + std::string(kIpv4Form) + R"(\b)";
+}};
 
 // Eight full groups (the last two may be written as an IPv4 address), or
 // one to seven groups, "::" and what follows it: more groups, an IPv4
 // address, or nothing. The pattern takes a compressed address whole and
 // is_ipv6_address counts its groups. Forms that open with "::" are not
 // covered.
-const Regex& IPV6_RE() {
-  static const Regex& re = Regex::builtin(
-      R"(\b(?:(?:[0-9a-fA-F]{1,4}:){6}(?:[0-9a-fA-F]{1,4}:[0-9a-fA-F]{1,4}\b|)" + std::string(kIpv4Form) +
+constinit const text::LazyRegex IPV6_RE{[] {
+  return R"(\b(?:(?:[0-9a-fA-F]{1,4}:){6}(?:[0-9a-fA-F]{1,4}:[0-9a-fA-F]{1,4}\b|)" + std::string(kIpv4Form) +
           R"(\b)|(?:[0-9a-fA-F]{1,4}:){1,7}:(?:(?:[0-9a-fA-F]{1,4}:){0,5})" + std::string(kIpv4Form) +
-          R"(\b|[0-9a-fA-F]{1,4}(?::[0-9a-fA-F]{1,4}){0,6}\b|\B)))",
-      "valid IPV6_RE regex");
-  return re;
-}
+          R"(\b|[0-9a-fA-F]{1,4}(?::[0-9a-fA-F]{1,4}){0,6}\b|\B)))";
+}};
 
 bool is_ipv6_address(std::string_view address) noexcept {
   const std::size_t gap = address.find("::");
@@ -80,12 +65,8 @@ bool is_ipv6_address(std::string_view address) noexcept {
 
 // Group 1 is the parameter name with its '=', which stays in the text;
 // group 2 is the credential value.
-const Regex& URL_TOKEN_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?i)([?&](?:token|api_?key|access_?token|secret|password|passwd|auth|sig|signature|x-amz-signature)=)([^&\s]+))",
-      "valid URL_TOKEN_RE regex");
-  return re;
-}
+constinit const text::LazyRegex URL_TOKEN_RE{
+    R"((?i)([?&](?:token|api_?key|access_?token|secret|password|passwd|auth|sig|signature|x-amz-signature)=)([^&\s]+))"};
 
 // The published key formats, in this order: AI-service secret keys (plain,
 // project, live, test), payment-provider live secret, test secret and live
@@ -105,19 +86,15 @@ constexpr std::string_view kKeyForms =
 constexpr std::string_view kJwtForm = R"(eyJ[A-Za-z0-9_-]{10,}\.eyJ[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{10,})";
 
 // The definition of the step's matches; find_api_secrets yields exactly them.
-const Regex& API_PREFIX_RE() {
-  static const Regex& re = Regex::builtin(std::string(R"(\b(?:)") + std::string(kKeyForms) + "|" +
-                                              std::string(kJwtForm) + R"()\b)",
-                                          "valid API_PREFIX_RE regex");
-  return re;
-}
+constinit const text::LazyRegex API_PREFIX_RE{[] {
+  return std::string(R"(\b(?:)") + std::string(kKeyForms) + "|" +
+                                              std::string(kJwtForm) + R"()\b)";
+}};
 
 // The nine key forms without the token form.
-const Regex& API_KEY_FORMS_RE() {
-  static const Regex& re =
-      Regex::builtin(std::string(R"(\b(?:)") + std::string(kKeyForms) + R"()\b)", "valid API_KEY_FORMS_RE regex");
-  return re;
-}
+constinit const text::LazyRegex API_KEY_FORMS_RE{[] {
+  return std::string(R"(\b(?:)") + std::string(kKeyForms) + R"()\b)";
+}};
 
 namespace {
 
@@ -255,7 +232,7 @@ MatchList find_emails(const text::Subject& subject) {
 MatchList find_api_secrets(const text::Subject& subject) {
   std::vector<text::Match> out;
   TokenScanner tokens(subject.text());
-  auto key = API_KEY_FORMS_RE().find_at(subject, 0);
+  auto key = API_KEY_FORMS_RE->find_at(subject, 0);
   if (!key) return std::unexpected(std::move(key.error()));
   auto token = tokens.next(0);
   while (*key || token) {
@@ -263,7 +240,7 @@ MatchList find_api_secrets(const text::Subject& subject) {
     const std::size_t pos = key_first ? (*key)->end() : token->end;
     out.push_back(key_first ? **key : whole_match(token->start, token->end));
     if (*key && (*key)->start() < pos) {
-      key = API_KEY_FORMS_RE().find_at(subject, pos);
+      key = API_KEY_FORMS_RE->find_at(subject, pos);
       if (!key) return std::unexpected(std::move(key.error()));
     }
     if (token && token->start < pos) token = tokens.next(pos);

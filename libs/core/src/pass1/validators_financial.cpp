@@ -168,92 +168,42 @@ std::vector<std::size_t> card_shorter_readings(std::string_view card) {
 // space, so the matches are those of plain \s*, but a label followed by a
 // long run of blanks (laid-out PDF text) costs one pass over the run instead
 // of trying every way of sharing it between the optional parts.
-const Regex& IBAN_RE() {
-  static const Regex& re = Regex::builtin(R"((?i)\b([A-Z]{2}\d{2}(?:[ -]?[A-Z0-9]{4}){2,7}(?:[ -]?[A-Z0-9]{1,4})?)\b)",
-                                          "valid IBAN_RE regex");
-  return re;
-}
+constinit const text::LazyRegex IBAN_RE{R"((?i)\b([A-Z]{2}\d{2}(?:[ -]?[A-Z0-9]{4}){2,7}(?:[ -]?[A-Z0-9]{1,4})?)\b)"};
 
-const Regex& SWIFT_BIC_CTX_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?i)\b(?:SWIFT|BIC)\s*+[:#]?\s*+([A-Z]{4}[A-Z]{2}[A-Z0-9]{2}(?:[A-Z0-9]{3})?)\b)", "valid SWIFT_BIC_CTX_RE regex");
-  return re;
-}
+constinit const text::LazyRegex SWIFT_BIC_CTX_RE{
+    R"((?i)\b(?:SWIFT|BIC)\s*+[:#]?\s*+([A-Z]{4}[A-Z]{2}[A-Z0-9]{2}(?:[A-Z0-9]{3})?)\b)"};
 
-const Regex& CREDIT_CARD_RE() {
-  static const Regex& re = Regex::builtin(R"(\b(?:\d[ -]?){13,18}\d\b)", "valid CREDIT_CARD_RE regex");
-  return re;
-}
+constinit const text::LazyRegex CREDIT_CARD_RE{R"(\b(?:\d[ -]?){13,18}\d\b)"};
 
-const Regex& US_SSN_RE() {
-  static const Regex& re = Regex::builtin(R"(\b(\d{3})-(\d{2})-(\d{4})\b)", "valid US_SSN_RE regex");
-  return re;
-}
+constinit const text::LazyRegex US_SSN_RE{R"(\b(\d{3})-(\d{2})-(\d{4})\b)"};
 
-const Regex& US_EIN_CTX_RE() {
-  static const Regex& re =
-      Regex::builtin(R"((?i)\b(?:EIN|FEIN|Tax\s*+ID)\s*+[:#]?\s*+(\d{2}-\d{7})\b)", "valid US_EIN_CTX_RE regex");
-  return re;
-}
+constinit const text::LazyRegex US_EIN_CTX_RE{R"((?i)\b(?:EIN|FEIN|Tax\s*+ID)\s*+[:#]?\s*+(\d{2}-\d{7})\b)"};
 
-const Regex& CA_SIN_CTX_RE() {
-  static const Regex& re =
-      Regex::builtin(R"((?i)\b(?:SIN|NAS)\s*+[:#]?\s*+(\d{3}[ -]?\d{3}[ -]?\d{3})\b)", "valid CA_SIN_CTX_RE regex");
-  return re;
-}
+constinit const text::LazyRegex CA_SIN_CTX_RE{R"((?i)\b(?:SIN|NAS)\s*+[:#]?\s*+(\d{3}[ -]?\d{3}[ -]?\d{3})\b)"};
 
-const Regex& UK_NINO_RE() {
-  static const Regex& re = Regex::builtin(R"(\b[A-CEGHJ-PR-TW-Z][A-CEGHJ-NPR-TW-Z]\s?\d{2}\s?\d{2}\s?\d{2}\s?[A-D]\b)",
-                                          "valid UK_NINO_RE regex");
-  return re;
-}
+constinit const text::LazyRegex UK_NINO_RE{
+    R"(\b[A-CEGHJ-PR-TW-Z][A-CEGHJ-NPR-TW-Z]\s?\d{2}\s?\d{2}\s?\d{2}\s?[A-D]\b)"};
 
-const Regex& US_NPI_CTX_RE() {
-  static const Regex& re = Regex::builtin(R"((?i)\bNPI\s*+[:#]?\s*+(\d{10})\b)", "valid US_NPI_CTX_RE regex");
-  return re;
-}
+constinit const text::LazyRegex US_NPI_CTX_RE{R"((?i)\bNPI\s*+[:#]?\s*+(\d{10})\b)"};
 
-const Regex& UK_NHS_CTX_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?i)\bNHS(?:\s*+(?:No\.?|Number|#))?\s*+[:#]?\s*+(\d{3}[ -]?\d{3}[ -]?\d{4})\b)", "valid UK_NHS_CTX_RE regex");
-  return re;
-}
+constinit const text::LazyRegex UK_NHS_CTX_RE{
+    R"((?i)\bNHS(?:\s*+(?:No\.?|Number|#))?\s*+[:#]?\s*+(\d{3}[ -]?\d{3}[ -]?\d{4})\b)"};
 
 // Belgian VAT and enterprise numbers start with 0 or 1 (the 1 series is in
 // use since the 0 series ran out).
-const Regex& EU_VAT_RE() {
-  static const Regex& re = Regex::builtin(
-      R"(\b(?:BE[01]?\d{9}|FR[A-HJ-NP-Z0-9]{2}\d{9}|NL\d{9}B\d{2}|DE\d{9}|GB(?:\d{9}|\d{12}|GD\d{3}|HA\d{3})|LU\d{8}|IT\d{11}|ES[A-Z0-9]\d{7}[A-Z0-9])\b)",
-      "valid EU_VAT_RE regex");
-  return re;
-}
+constinit const text::LazyRegex EU_VAT_RE{
+    R"(\b(?:BE[01]?\d{9}|FR[A-HJ-NP-Z0-9]{2}\d{9}|NL\d{9}B\d{2}|DE\d{9}|GB(?:\d{9}|\d{12}|GD\d{3}|HA\d{3})|LU\d{8}|IT\d{11}|ES[A-Z0-9]\d{7}[A-Z0-9])\b)"};
 
-const Regex& CORP_REG_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?i)\b(?:(?:KBO|BCE|KvK|SIRET|SIREN|HRB|HRA)\s*+[:#]?\s*+[A-Z0-9][A-Z0-9.\- ]{6,16}[0-9]|(?:HRB|HRA)\s*+[:#]?\s*+\d{1,6}(?:\s?(?-i:[A-Z]))?|[01]\d{3}\.\d{3}\.\d{3})\b)",
-      "valid CORP_REG_RE regex");
-  return re;
-}
+constinit const text::LazyRegex CORP_REG_RE{
+    R"((?i)\b(?:(?:KBO|BCE|KvK|SIRET|SIREN|HRB|HRA)\s*+[:#]?\s*+[A-Z0-9][A-Z0-9.\- ]{6,16}[0-9]|(?:HRB|HRA)\s*+[:#]?\s*+\d{1,6}(?:\s?(?-i:[A-Z]))?|[01]\d{3}\.\d{3}\.\d{3})\b)"};
 
-const Regex& CASE_DOCKET_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?i)\b(?:(?:Case|Docket|Az\.|Aktenzeichen|RG|Rolnummer|Dossier)\s*+(?:No\.?|Nr\.?)?\s*+[:#]?\s*+[A-Z0-9][A-Z0-9\-/]{3,20})\b)",
-      "valid CASE_DOCKET_RE regex");
-  return re;
-}
+constinit const text::LazyRegex CASE_DOCKET_RE{
+    R"((?i)\b(?:(?:Case|Docket|Az\.|Aktenzeichen|RG|Rolnummer|Dossier)\s*+(?:No\.?|Nr\.?)?\s*+[:#]?\s*+[A-Z0-9][A-Z0-9\-/]{3,20})\b)"};
 
-const Regex& PARCEL_ID_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?i)\b(?:(?:Parcel|Parcelle|Perceel|Parzelle|APN|Cadastral)\s*+(?:ID|No\.?|Nr\.?)?\s*+[:#]?\s*+[A-Z0-9][A-Z0-9\-/]{3,20})\b)",
-      "valid PARCEL_ID_RE regex");
-  return re;
-}
+constinit const text::LazyRegex PARCEL_ID_RE{
+    R"((?i)\b(?:(?:Parcel|Parcelle|Perceel|Parzelle|APN|Cadastral)\s*+(?:ID|No\.?|Nr\.?)?\s*+[:#]?\s*+[A-Z0-9][A-Z0-9\-/]{3,20})\b)"};
 
-const Regex& GENERIC_DOB_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?i)\b(?:DOB|Date of Birth|Birthdate|Geburtsdatum|Geboortedatum|Date de naissance)\s*+[:#]?\s*+(\d{1,4}[./-]\d{1,2}[./-]\d{2,4})(?:\b|T\d))",
-      "valid GENERIC_DOB_RE regex");
-  return re;
-}
+constinit const text::LazyRegex GENERIC_DOB_RE{
+    R"((?i)\b(?:DOB|Date of Birth|Birthdate|Geburtsdatum|Geboortedatum|Date de naissance)\s*+[:#]?\s*+(\d{1,4}[./-]\d{1,2}[./-]\d{2,4})(?:\b|T\d))"};
 
 }  // namespace quorvel::core::pass1

@@ -20,61 +20,29 @@ namespace quorvel::core::pass1 {
 
 using text::Regex;
 
-const Regex& GENERIC_HEADER_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?im)^(?:Full\s*Name|Name|Client|Customer|Employee|Subject|Username|User|Benutzername|Nom|Naam)\s*:\s*([^\r\n|]{2,64}+)\r?$)",
-      "valid GENERIC_HEADER_RE regex");
-  return re;
-}
+constinit const text::LazyRegex GENERIC_HEADER_RE{
+    R"((?im)^(?:Full\s*Name|Name|Client|Customer|Employee|Subject|Username|User|Benutzername|Nom|Naam)\s*:\s*([^\r\n|]{2,64}+)\r?$)"};
 
-const Regex& LEGAL_HEADER_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?im)^(?:Party|Claimant|Plaintiff|Defendant|Respondent|Appellant|Appellee|Kläger|Beklagter|Demandeur|Défendeur|Eiser|Verweerder)\s*:\s*([^\r\n|]{2,80}+)\r?$)",
-      "valid LEGAL_HEADER_RE regex");
-  return re;
-}
+constinit const text::LazyRegex LEGAL_HEADER_RE{
+    R"((?im)^(?:Party|Claimant|Plaintiff|Defendant|Respondent|Appellant|Appellee|Kläger|Beklagter|Demandeur|Défendeur|Eiser|Verweerder)\s*:\s*([^\r\n|]{2,80}+)\r?$)"};
 
-const Regex& COUNSEL_HEADER_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?im)^(?:Opposing\s*Counsel|Counsel|Attorney|Solicitor|Avocat|Advocaat|Rechtsanwalt)\s*:\s*([^\r\n|]{2,80}+)\r?$)",
-      "valid COUNSEL_HEADER_RE regex");
-  return re;
-}
+constinit const text::LazyRegex COUNSEL_HEADER_RE{
+    R"((?im)^(?:Opposing\s*Counsel|Counsel|Attorney|Solicitor|Avocat|Advocaat|Rechtsanwalt)\s*:\s*([^\r\n|]{2,80}+)\r?$)"};
 
-const Regex& JUDGE_HEADER_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?im)^(?:Judge|Magistrate|Justice|Juge|Rechter|Richter)\s*:\s*([^\r\n|]{2,80}+)\r?$)",
-      "valid JUDGE_HEADER_RE regex");
-  return re;
-}
+constinit const text::LazyRegex JUDGE_HEADER_RE{
+    R"((?im)^(?:Judge|Magistrate|Justice|Juge|Rechter|Richter)\s*:\s*([^\r\n|]{2,80}+)\r?$)"};
 
-const Regex& FINANCE_HEADER_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?im)^(?:Account\s*Holder|Kontoinhaber|Titulaire|Rekeninghouder)\s*:\s*([^\r\n|]{2,80}+)\r?$)",
-      "valid FINANCE_HEADER_RE regex");
-  return re;
-}
+constinit const text::LazyRegex FINANCE_HEADER_RE{
+    R"((?im)^(?:Account\s*Holder|Kontoinhaber|Titulaire|Rekeninghouder)\s*:\s*([^\r\n|]{2,80}+)\r?$)"};
 
-const Regex& BENEFICIARY_HEADER_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?im)^(?:Beneficiary|Begünstigter|Bénéficiaire|Begunstigde)\s*:\s*([^\r\n|]{2,80}+)\r?$)",
-      "valid BENEFICIARY_HEADER_RE regex");
-  return re;
-}
+constinit const text::LazyRegex BENEFICIARY_HEADER_RE{
+    R"((?im)^(?:Beneficiary|Begünstigter|Bénéficiaire|Begunstigde)\s*:\s*([^\r\n|]{2,80}+)\r?$)"};
 
-const Regex& COUNTERPARTY_HEADER_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?im)^(?:Counterparty|Vendor|Supplier|Gegenpartei|Contrepartie|Tegenpartij)\s*:\s*([^\r\n|]{2,80}+)\r?$)",
-      "valid COUNTERPARTY_HEADER_RE regex");
-  return re;
-}
+constinit const text::LazyRegex COUNTERPARTY_HEADER_RE{
+    R"((?im)^(?:Counterparty|Vendor|Supplier|Gegenpartei|Contrepartie|Tegenpartij)\s*:\s*([^\r\n|]{2,80}+)\r?$)"};
 
-const Regex& TAX_ENTITY_HEADER_RE() {
-  static const Regex& re = Regex::builtin(
-      R"((?im)^(?:Tax\s*Entity|Taxpayer|Steuerpflichtiger|Contribuable|Belastingplichtige)\s*:\s*([^\r\n|]{2,80}+)\r?$)",
-      "valid TAX_ENTITY_HEADER_RE regex");
-  return re;
-}
+constinit const text::LazyRegex TAX_ENTITY_HEADER_RE{
+    R"((?im)^(?:Tax\s*Entity|Taxpayer|Steuerpflichtiger|Contribuable|Belastingplichtige)\s*:\s*([^\r\n|]{2,80}+)\r?$)"};
 
 // Leading white space can pad a one-letter value to the two characters the
 // pattern needs; such a value does not count.

@@ -17,96 +17,43 @@ using text::ByteRange;
 using text::Match;
 using text::Regex;
 
-const Regex& SCHOOL_STUDENT_ID_RE() {
-  static const Regex& re = Regex::builtin(
-      R"re((?i)\b(?:Student\s*(?:ID|No\.?|Number|#)|Pupil\s*(?:ID|No\.?|Number|#)|OSIS|OEN|Roll\s*(?:No\.?|Number|#)|Matricule|INE|N[°o]\s*(?:d['’])?\s*[ée]l[èe]ve|Num[ée]ro\s*[ée]l[èe]ve|Leerling(?:nummer|nr\.?|-?ID)|Stam(?:nummer|nr\.?)|Sch[üu]ler(?:nummer|-?ID|-?Nr\.?))\s*[:#]?\s*([A-Z0-9][A-Z0-9\-/.]{1,22}))re",
-      "valid SCHOOL_STUDENT_ID_RE regex");
-  return re;
-}
+constinit const text::LazyRegex SCHOOL_STUDENT_ID_RE{
+    R"re((?i)\b(?:Student\s*(?:ID|No\.?|Number|#)|Pupil\s*(?:ID|No\.?|Number|#)|OSIS|OEN|Roll\s*(?:No\.?|Number|#)|Matricule|INE|N[°o]\s*(?:d['’])?\s*[ée]l[èe]ve|Num[ée]ro\s*[ée]l[èe]ve|Leerling(?:nummer|nr\.?|-?ID)|Stam(?:nummer|nr\.?)|Sch[üu]ler(?:nummer|-?ID|-?Nr\.?))\s*[:#]?\s*([A-Z0-9][A-Z0-9\-/.]{1,22}))re"};
 
-const Regex& SCHOOL_DOB_RE() {
-  static const Regex& re = Regex::builtin(
-      R"re((?i)\b(?:DOB|D\.O\.B\.|Date\s+of\s+Birth|Birthdate|Born(?:\s+on)?|N[ée](?:\(e\)|e)?\s+le|Date\s+de\s+naissance|DDN|Geboortedatum|Geboren\s+op|Geburtsdatum|Geboren\s+am|Geb\.)\s*[:#]?\s*(\d{1,4}[./-]\d{1,2}[./-]\d{2,4}|\d{1,2}(?:er|e|st|nd|rd|th)?\s+(?:jan(?:uary|vier|uari|uar)?|feb(?:ruary|ruari|ruar)?|f[ée]vr(?:ier)?|mar(?:ch|s)?|maart|mrt|apr(?:il)?|avr(?:il)?|may|mai|mei|jun(?:e|i)?|juin|jul(?:y|i)?|juil(?:let)?|aug(?:ust|ustus)?|ao[ûu]t|sep(?:tember|tembre)?|oct(?:ober|obre)?|okt(?:ober)?|nov(?:ember|embre)?|dec(?:ember)?|d[ée]c(?:embre)?|dez(?:ember)?)\.?\s+\d{4}|(?:jan(?:uary|vier|uari|uar)?|feb(?:ruary|ruari|ruar)?|f[ée]vr(?:ier)?|mar(?:ch|s)?|maart|mrt|apr(?:il)?|avr(?:il)?|may|mai|mei|jun(?:e|i)?|juin|jul(?:y|i)?|juil(?:let)?|aug(?:ust|ustus)?|ao[ûu]t|sep(?:tember|tembre)?|oct(?:ober|obre)?|okt(?:ober)?|nov(?:ember|embre)?|dec(?:ember)?|d[ée]c(?:embre)?|dez(?:ember)?)\.?\s+\d{1,2}(?:st|nd|rd|th)?,?\s+\d{4})\b)re",
-      "valid SCHOOL_DOB_RE regex");
-  return re;
-}
+constinit const text::LazyRegex SCHOOL_DOB_RE{
+    R"re((?i)\b(?:DOB|D\.O\.B\.|Date\s+of\s+Birth|Birthdate|Born(?:\s+on)?|N[ée](?:\(e\)|e)?\s+le|Date\s+de\s+naissance|DDN|Geboortedatum|Geboren\s+op|Geburtsdatum|Geboren\s+am|Geb\.)\s*[:#]?\s*(\d{1,4}[./-]\d{1,2}[./-]\d{2,4}|\d{1,2}(?:er|e|st|nd|rd|th)?\s+(?:jan(?:uary|vier|uari|uar)?|feb(?:ruary|ruari|ruar)?|f[ée]vr(?:ier)?|mar(?:ch|s)?|maart|mrt|apr(?:il)?|avr(?:il)?|may|mai|mei|jun(?:e|i)?|juin|jul(?:y|i)?|juil(?:let)?|aug(?:ust|ustus)?|ao[ûu]t|sep(?:tember|tembre)?|oct(?:ober|obre)?|okt(?:ober)?|nov(?:ember|embre)?|dec(?:ember)?|d[ée]c(?:embre)?|dez(?:ember)?)\.?\s+\d{4}|(?:jan(?:uary|vier|uari|uar)?|feb(?:ruary|ruari|ruar)?|f[ée]vr(?:ier)?|mar(?:ch|s)?|maart|mrt|apr(?:il)?|avr(?:il)?|may|mai|mei|jun(?:e|i)?|juin|jul(?:y|i)?|juil(?:let)?|aug(?:ust|ustus)?|ao[ûu]t|sep(?:tember|tembre)?|oct(?:ober|obre)?|okt(?:ober)?|nov(?:ember|embre)?|dec(?:ember)?|d[ée]c(?:embre)?|dez(?:ember)?)\.?\s+\d{1,2}(?:st|nd|rd|th)?,?\s+\d{4})\b)re"};
 
-const Regex& SCHOOL_CLASS_COLON_RE() {
-  static const Regex& re = Regex::builtin(
-      R"re((?i)\b(?:Homeroom|Room|Class|Klas|Classe|Klasse)\s*[:#]\s*([A-Za-z0-9][A-Za-z0-9\- ]{0,15}))re",
-      "valid SCHOOL_CLASS_COLON_RE regex");
-  return re;
-}
+constinit const text::LazyRegex SCHOOL_CLASS_COLON_RE{
+    R"re((?i)\b(?:Homeroom|Room|Class|Klas|Classe|Klasse)\s*[:#]\s*([A-Za-z0-9][A-Za-z0-9\- ]{0,15}))re"};
 
-const Regex& SCHOOL_CLASS_SPACE_RE() {
-  static const Regex& re = Regex::builtin(
-      R"re((?i)\b(?:Homeroom|Room|Class|Klas|Classe|Klasse)[ \t]+([A-Za-z0-9]{0,4}\d[A-Za-z0-9\-]{0,5}(?:[ \t]+[A-Z0-9]{1,2}\b)?))re",
-      "valid SCHOOL_CLASS_SPACE_RE regex");
-  return re;
-}
+constinit const text::LazyRegex SCHOOL_CLASS_SPACE_RE{
+    R"re((?i)\b(?:Homeroom|Room|Class|Klas|Classe|Klasse)[ \t]+([A-Za-z0-9]{0,4}\d[A-Za-z0-9\-]{0,5}(?:[ \t]+[A-Z0-9]{1,2}\b)?))re"};
 
-const Regex& SCHOOL_INLINE_STOP_RE() {
-  static const Regex& re = Regex::builtin(
-      R"re((?i)(?:\s*[|,;—]\s*|\s+--\s+|\s+(?:DOB|D\.O\.B\.|Date\s+of\s+Birth|Born|N[ée](?:\(e\)|e)?\s+le|Date\s+de\s+naissance|Geboortedatum|Geburtsdatum|Student\s*(?:ID|No)|Pupil\s*(?:ID|No)|OSIS|OEN|Roll\s*(?:No|Number)|Matricule|INE|N[°o]\s*(?:d['’])?\s*[ée]l[èe]ve|Leerlingnummer|Stamnummer|Sch[üu]lernummer|Sch[üu]ler-?ID|Homeroom|Room|Class|Klas|Classe|Klasse|Grade|Email|E-mail|Phone|Tel|T[ée]l|GSM|Portal)\b))re",
-      "valid SCHOOL_INLINE_STOP_RE regex");
-  return re;
-}
+constinit const text::LazyRegex SCHOOL_INLINE_STOP_RE{
+    R"re((?i)(?:\s*[|,;—]\s*|\s+--\s+|\s+(?:DOB|D\.O\.B\.|Date\s+of\s+Birth|Born|N[ée](?:\(e\)|e)?\s+le|Date\s+de\s+naissance|Geboortedatum|Geburtsdatum|Student\s*(?:ID|No)|Pupil\s*(?:ID|No)|OSIS|OEN|Roll\s*(?:No|Number)|Matricule|INE|N[°o]\s*(?:d['’])?\s*[ée]l[èe]ve|Leerlingnummer|Stamnummer|Sch[üu]lernummer|Sch[üu]ler-?ID|Homeroom|Room|Class|Klas|Classe|Klasse|Grade|Email|E-mail|Phone|Tel|T[ée]l|GSM|Portal)\b))re"};
 
-const Regex& SCHOOL_YEAR_GUARD_RE() {
-  static const Regex& re = Regex::builtin(
-      R"re(^(?:19|20)\d{2}(?:\s*[-/–]\s*(?:(?:19|20)?\d{2}))?$)re",
-      "valid SCHOOL_YEAR_GUARD_RE regex");
-  return re;
-}
+constinit const text::LazyRegex SCHOOL_YEAR_GUARD_RE{R"re(^(?:19|20)\d{2}(?:\s*[-/–]\s*(?:(?:19|20)?\d{2}))?$)re"};
 
-const Regex& SCHOOL_PORTAL_URL_RE() {
-  static const Regex& re = Regex::builtin(
-      R"re((?i)\b(?:https?://[^\s<>()\[\]{},;\x22']*(?:smartschool|pronote|magister|powerschool)[^\s<>()\[\]{},;\x22']*|(?:[a-z0-9-]+\.)*(?:smartschool|pronote|magister|powerschool)(?:\.[a-z0-9-]+)+(?:[/][^\s<>()\[\]{},;\x22']*)?))re",
-      "valid SCHOOL_PORTAL_URL_RE regex");
-  return re;
-}
+constinit const text::LazyRegex SCHOOL_PORTAL_URL_RE{
+    R"re((?i)\b(?:https?://[^\s<>()\[\]{},;\x22']*(?:smartschool|pronote|magister|powerschool)[^\s<>()\[\]{},;\x22']*|(?:[a-z0-9-]+\.)*(?:smartschool|pronote|magister|powerschool)(?:\.[a-z0-9-]+)+(?:[/][^\s<>()\[\]{},;\x22']*)?))re"};
 
-const Regex& SCHOOL_STUDENT_HEADER_RE() {
-  static const Regex& re = Regex::builtin(
-      R"re((?im)(?:^|[|\t]| {2,})[ \t]*(?:Student(?:\s+Name)?|Pupil(?:\s+Name)?|Learner(?:\s+Name)?|Child(?:\s+Name)?|[ÉE]l[èe]ve|Nom\s+de\s+l['’][ée]l[èe]ve|Apprenant|Leerling|Naam\s+leerling|Sch[üu]ler(?:in)?)\s*:\s*([^\r\n|\t]{2,80}))re",
-      "valid SCHOOL_STUDENT_HEADER_RE regex");
-  return re;
-}
+constinit const text::LazyRegex SCHOOL_STUDENT_HEADER_RE{
+    R"re((?im)(?:^|[|\t]| {2,})[ \t]*(?:Student(?:\s+Name)?|Pupil(?:\s+Name)?|Learner(?:\s+Name)?|Child(?:\s+Name)?|[ÉE]l[èe]ve|Nom\s+de\s+l['’][ée]l[èe]ve|Apprenant|Leerling|Naam\s+leerling|Sch[üu]ler(?:in)?)\s*:\s*([^\r\n|\t]{2,80}))re"};
 
-const Regex& SCHOOL_GUARDIAN_HEADER_RE() {
-  static const Regex& re = Regex::builtin(
-      R"re((?im)(?:^|[|\t]| {2,})[ \t]*(?:Parent(?:\s*/\s*Guardian|\s+or\s+Guardian)?|Guardian|Mother|Father|Emergency\s+Contact|Parent(?:\s*/\s*Tuteur|\s+ou\s+tuteur)?|Responsable\s+l[ée]gal|Tuteur|M[èe]re|P[èe]re|Ouder(?:\s*/\s*Voogd)?|Voogd|Wettelijke\s+vertegenwoordiger|Erziehungsberechtigte(?:r)?|Eltern(?:teil)?)\s*:\s*([^\r\n|\t]{2,80}))re",
-      "valid SCHOOL_GUARDIAN_HEADER_RE regex");
-  return re;
-}
+constinit const text::LazyRegex SCHOOL_GUARDIAN_HEADER_RE{
+    R"re((?im)(?:^|[|\t]| {2,})[ \t]*(?:Parent(?:\s*/\s*Guardian|\s+or\s+Guardian)?|Guardian|Mother|Father|Emergency\s+Contact|Parent(?:\s*/\s*Tuteur|\s+ou\s+tuteur)?|Responsable\s+l[ée]gal|Tuteur|M[èe]re|P[èe]re|Ouder(?:\s*/\s*Voogd)?|Voogd|Wettelijke\s+vertegenwoordiger|Erziehungsberechtigte(?:r)?|Eltern(?:teil)?)\s*:\s*([^\r\n|\t]{2,80}))re"};
 
-const Regex& SCHOOL_TEACHER_HEADER_RE() {
-  static const Regex& re = Regex::builtin(
-      R"re((?im)(?:^|[|\t]| {2,})[ \t]*(?:(?:Homeroom\s+|Class\s+|Form\s+|Lead\s+|Subject\s+)?Teacher|Advisor|Tutor|Principal|Headteacher|Counselor|Titulaire|Professeur(?:\s+principal)?|Enseignant(?:e)?|Instituteur|Institutrice|Directeur|Directrice|Klastitularis|Leerkracht|Leraar|Lerares|Docent|Mentor|Klassenlehrer(?:in)?|Lehrer(?:in)?|Schulleiter(?:in)?)\s*:\s*([^\r\n|\t]{2,80}))re",
-      "valid SCHOOL_TEACHER_HEADER_RE regex");
-  return re;
-}
+constinit const text::LazyRegex SCHOOL_TEACHER_HEADER_RE{
+    R"re((?im)(?:^|[|\t]| {2,})[ \t]*(?:(?:Homeroom\s+|Class\s+|Form\s+|Lead\s+|Subject\s+)?Teacher|Advisor|Tutor|Principal|Headteacher|Counselor|Titulaire|Professeur(?:\s+principal)?|Enseignant(?:e)?|Instituteur|Institutrice|Directeur|Directrice|Klastitularis|Leerkracht|Leraar|Lerares|Docent|Mentor|Klassenlehrer(?:in)?|Lehrer(?:in)?|Schulleiter(?:in)?)\s*:\s*([^\r\n|\t]{2,80}))re"};
 
-const Regex& SCHOOL_NAME_HEADER_RE() {
-  static const Regex& re = Regex::builtin(
-      R"re((?im)(?:^|[|\t]| {2,})[ \t]*(?:School(?:\s+Name)?|[ÉE]cole|[ÉE]tablissement(?:\s+scolaire)?|Scholengroep|Schule|Bildungseinrichtung)\s*:\s*([^\r\n|\t]{2,80}))re",
-      "valid SCHOOL_NAME_HEADER_RE regex");
-  return re;
-}
+constinit const text::LazyRegex SCHOOL_NAME_HEADER_RE{
+    R"re((?im)(?:^|[|\t]| {2,})[ \t]*(?:School(?:\s+Name)?|[ÉE]cole|[ÉE]tablissement(?:\s+scolaire)?|Scholengroep|Schule|Bildungseinrichtung)\s*:\s*([^\r\n|\t]{2,80}))re"};
 
-const Regex& SCHOOL_INSTITUTION_RE() {
-  static const Regex& re = Regex::builtin(
-      R"re(\b(?:[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+){0,3}[ \t]+(?:(?:Elementary|Primary|Middle|Junior[ \t]+High|High|Secondary|Preparatory|Charter|International|Public|Catholic)[ \t]+School|Academy)|(?:[ÉE]cole(?:[ \t]+(?:primaire|fondamentale|secondaire|maternelle|communale|libre))?|Ath[ée]n[ée]e(?:[ \t]+Royal)?|Lyc[ée]e|Coll[èe]ge|Institut|Basisschool|Lagere[ \t]+School|Gemeenteschool|Koninklijk[ \t]+Atheneum|Middelbare[ \t]+School|Grundschule|Gymnasium|Realschule|Gesamtschule)[ \t]+(?:Saint-|Sainte-|St\.?-|Ste\.?-|Sint-)?[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+(?:de|du|des|van|den|der|het|De|Het|[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+)){0,3}|[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+-(?:Gymnasium|Grundschule|Realschule|Gesamtschule|Schule))\b)re",
-      "valid SCHOOL_INSTITUTION_RE regex");
-  return re;
-}
+constinit const text::LazyRegex SCHOOL_INSTITUTION_RE{
+    R"re(\b(?:[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+){0,3}[ \t]+(?:(?:Elementary|Primary|Middle|Junior[ \t]+High|High|Secondary|Preparatory|Charter|International|Public|Catholic)[ \t]+School|Academy)|(?:[ÉE]cole(?:[ \t]+(?:primaire|fondamentale|secondaire|maternelle|communale|libre))?|Ath[ée]n[ée]e(?:[ \t]+Royal)?|Lyc[ée]e|Coll[èe]ge|Institut|Basisschool|Lagere[ \t]+School|Gemeenteschool|Koninklijk[ \t]+Atheneum|Middelbare[ \t]+School|Grundschule|Gymnasium|Realschule|Gesamtschule)[ \t]+(?:Saint-|Sainte-|St\.?-|Ste\.?-|Sint-)?[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+(?:de|du|des|van|den|der|het|De|Het|[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+)){0,3}|[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+-(?:Gymnasium|Grundschule|Realschule|Gesamtschule|Schule))\b)re"};
 
-const Regex& SCHOOL_PHONE_CTX_RE() {
-  static const Regex& re = Regex::builtin(
-      R"re((?i)\b(?:Tel\.?|T[ée]l\.?|Phone|GSM|Mobile|Telefoon|Telefon)\s*:\s*(\+?[0-9][0-9 .\-/()]{6,18}[0-9])\b)re",
-      "valid SCHOOL_PHONE_CTX_RE regex");
-  return re;
-}
+constinit const text::LazyRegex SCHOOL_PHONE_CTX_RE{
+    R"re((?i)\b(?:Tel\.?|T[ée]l\.?|Phone|GSM|Mobile|Telefoon|Telefon)\s*:\s*(\+?[0-9][0-9 .\-/()]{6,18}[0-9])\b)re"};
 
 namespace {
 
@@ -134,7 +81,7 @@ Match span(std::size_t start, std::size_t end) { return Match({ByteRange{start, 
 // Length of `value` up to where the next inline field begins.
 std::expected<std::size_t, text::RegexError> up_to_inline_stop(std::string_view value) {
   const text::Subject subject(value);
-  auto stop = SCHOOL_INLINE_STOP_RE().find_at(subject, 0);
+  auto stop = SCHOOL_INLINE_STOP_RE->find_at(subject, 0);
   if (!stop) return std::unexpected(std::move(stop.error()));
   return *stop ? (*stop)->start() : value.size();
 }
@@ -327,7 +274,7 @@ std::expected<bool, text::RegexError> is_valid_school_class_code(std::string_vie
   const auto [first, last] = text::trimmed_range(value);
   const std::string_view v = value.substr(first, last - first);
   if (v.empty()) return false;
-  auto year = SCHOOL_YEAR_GUARD_RE().is_match(text::Subject(v));
+  auto year = SCHOOL_YEAR_GUARD_RE->is_match(text::Subject(v));
   if (!year) return std::unexpected(std::move(year.error()));
   if (*year) return false;
   if (has_ascii_digit(v)) return true;
@@ -339,7 +286,7 @@ std::expected<bool, text::RegexError> is_valid_school_class_code(std::string_vie
 }
 
 MatchList find_school_student_ids(const text::Subject& subject) {
-  auto matches = SCHOOL_STUDENT_ID_RE().find_all(subject);
+  auto matches = SCHOOL_STUDENT_ID_RE->find_all(subject);
   if (!matches) return std::unexpected(std::move(matches.error()));
   const std::string_view text = subject.text();
   std::vector<Match> out;
@@ -358,11 +305,11 @@ MatchList find_school_student_ids(const text::Subject& subject) {
 }
 
 MatchList find_school_class_colon(const text::Subject& subject) {
-  return find_school_class<ClassForm::Colon>(SCHOOL_CLASS_COLON_RE(), subject);
+  return find_school_class<ClassForm::Colon>(*SCHOOL_CLASS_COLON_RE, subject);
 }
 
 MatchList find_school_class_space(const text::Subject& subject) {
-  return find_school_class<ClassForm::Space>(SCHOOL_CLASS_SPACE_RE(), subject);
+  return find_school_class<ClassForm::Space>(*SCHOOL_CLASS_SPACE_RE, subject);
 }
 
 MatchList find_school_portal_urls(const text::Subject& subject) {

@@ -19,19 +19,19 @@
 
 namespace quorvel::core::pass1 {
 
-const text::Regex& SCHOOL_STUDENT_ID_RE();
-const text::Regex& SCHOOL_DOB_RE();
-const text::Regex& SCHOOL_CLASS_COLON_RE();
-const text::Regex& SCHOOL_CLASS_SPACE_RE();
-const text::Regex& SCHOOL_INLINE_STOP_RE();
-const text::Regex& SCHOOL_YEAR_GUARD_RE();
-const text::Regex& SCHOOL_PORTAL_URL_RE();
-const text::Regex& SCHOOL_STUDENT_HEADER_RE();
-const text::Regex& SCHOOL_GUARDIAN_HEADER_RE();
-const text::Regex& SCHOOL_TEACHER_HEADER_RE();
-const text::Regex& SCHOOL_NAME_HEADER_RE();
-const text::Regex& SCHOOL_INSTITUTION_RE();
-const text::Regex& SCHOOL_PHONE_CTX_RE();
+extern const text::LazyRegex SCHOOL_STUDENT_ID_RE;
+extern const text::LazyRegex SCHOOL_DOB_RE;
+extern const text::LazyRegex SCHOOL_CLASS_COLON_RE;
+extern const text::LazyRegex SCHOOL_CLASS_SPACE_RE;
+extern const text::LazyRegex SCHOOL_INLINE_STOP_RE;
+extern const text::LazyRegex SCHOOL_YEAR_GUARD_RE;
+extern const text::LazyRegex SCHOOL_PORTAL_URL_RE;
+extern const text::LazyRegex SCHOOL_STUDENT_HEADER_RE;
+extern const text::LazyRegex SCHOOL_GUARDIAN_HEADER_RE;
+extern const text::LazyRegex SCHOOL_TEACHER_HEADER_RE;
+extern const text::LazyRegex SCHOOL_NAME_HEADER_RE;
+extern const text::LazyRegex SCHOOL_INSTITUTION_RE;
+extern const text::LazyRegex SCHOOL_PHONE_CTX_RE;
 
 // A class code after a class label: not empty, not a year or school year
 // (2024, 2023-2024); with a colon a digit, or up to three upper-case letters,
@@ -52,10 +52,10 @@ MatchList find_school_portal_matches(const text::Subject& subject);
 Status<text::RegexError> push_school_header_capture(std::vector<text::Match>& out, const text::Regex& pattern,
                                                     const text::Subject& subject);
 
-template <const text::Regex& (*Pattern)()>
+template <const text::LazyRegex& Pattern>
 MatchList find_school_header_values(const text::Subject& subject) {
   std::vector<text::Match> out;
-  if (auto pushed = push_school_header_capture(out, Pattern(), subject); !pushed) {
+  if (auto pushed = push_school_header_capture(out, *Pattern, subject); !pushed) {
     return std::unexpected(std::move(pushed.error()));
   }
   return out;

@@ -17,9 +17,9 @@ namespace quorvel::core::pass1 {
 using MatchList = Result<std::vector<text::Match>, text::RegexError>;
 
 // Every match of a built-in pattern, left to right.
-template <const text::Regex& (*Pattern)()>
+template <const text::LazyRegex& Pattern>
 MatchList all_matches(const text::Subject& subject) {
-  return Pattern().find_all(subject);
+  return Pattern->find_all(subject);
 }
 
 // One pattern of a keyed step. For every match (in text order) the span is
@@ -45,7 +45,7 @@ struct PatternStep {
   // Byte lengths of the shorter readings of a span text, longest first;
   // used with `pattern` in place of `find`.
   std::vector<std::size_t> (*shorter_readings)(std::string_view span_text) = nullptr;
-  const text::Regex& (*pattern)() = nullptr;
+  const text::LazyRegex* pattern = nullptr;
 };
 
 Status<Pass1Error> run_pattern_step(const PatternStep& step, const text::Subject& subject,
@@ -58,14 +58,14 @@ Status<Pass1Error> run_custom_terms(const packs::MergedPackConfig& config, const
                                           CandidateList& out);
 
 // Contact and network identifiers.
-const text::Regex& EMAIL_RE();
-const text::Regex& PHONE_E164_RE();
-const text::Regex& PHONE_US_RE();
-const text::Regex& IPV4_RE();
-const text::Regex& IPV6_RE();
-const text::Regex& URL_TOKEN_RE();
-const text::Regex& API_PREFIX_RE();
-const text::Regex& API_KEY_FORMS_RE();
+extern const text::LazyRegex EMAIL_RE;
+extern const text::LazyRegex PHONE_E164_RE;
+extern const text::LazyRegex PHONE_US_RE;
+extern const text::LazyRegex IPV4_RE;
+extern const text::LazyRegex IPV6_RE;
+extern const text::LazyRegex URL_TOKEN_RE;
+extern const text::LazyRegex API_PREFIX_RE;
+extern const text::LazyRegex API_KEY_FORMS_RE;
 bool has_secret_entropy(std::string_view match) noexcept;
 // Whether an IPV6_RE match holds eight groups, or at most seven around "::"
 // (an IPv4 part counts as two).
@@ -75,33 +75,33 @@ MatchList find_emails(const text::Subject& subject);
 MatchList find_api_secrets(const text::Subject& subject);
 
 // Bank, card, national and registration numbers.
-const text::Regex& IBAN_RE();
-const text::Regex& SWIFT_BIC_CTX_RE();
-const text::Regex& CREDIT_CARD_RE();
-const text::Regex& US_SSN_RE();
-const text::Regex& US_EIN_CTX_RE();
-const text::Regex& CA_SIN_CTX_RE();
-const text::Regex& UK_NINO_RE();
-const text::Regex& US_NPI_CTX_RE();
-const text::Regex& UK_NHS_CTX_RE();
-const text::Regex& EU_VAT_RE();
-const text::Regex& CORP_REG_RE();
-const text::Regex& CASE_DOCKET_RE();
-const text::Regex& PARCEL_ID_RE();
-const text::Regex& GENERIC_DOB_RE();
+extern const text::LazyRegex IBAN_RE;
+extern const text::LazyRegex SWIFT_BIC_CTX_RE;
+extern const text::LazyRegex CREDIT_CARD_RE;
+extern const text::LazyRegex US_SSN_RE;
+extern const text::LazyRegex US_EIN_CTX_RE;
+extern const text::LazyRegex CA_SIN_CTX_RE;
+extern const text::LazyRegex UK_NINO_RE;
+extern const text::LazyRegex US_NPI_CTX_RE;
+extern const text::LazyRegex UK_NHS_CTX_RE;
+extern const text::LazyRegex EU_VAT_RE;
+extern const text::LazyRegex CORP_REG_RE;
+extern const text::LazyRegex CASE_DOCKET_RE;
+extern const text::LazyRegex PARCEL_ID_RE;
+extern const text::LazyRegex GENERIC_DOB_RE;
 bool is_valid_us_ssn(std::string_view match) noexcept;
 std::vector<std::size_t> iban_shorter_readings(std::string_view iban);
 std::vector<std::size_t> card_shorter_readings(std::string_view card);
 
 // Labelled party headers.
-const text::Regex& GENERIC_HEADER_RE();
-const text::Regex& LEGAL_HEADER_RE();
-const text::Regex& COUNSEL_HEADER_RE();
-const text::Regex& JUDGE_HEADER_RE();
-const text::Regex& FINANCE_HEADER_RE();
-const text::Regex& BENEFICIARY_HEADER_RE();
-const text::Regex& COUNTERPARTY_HEADER_RE();
-const text::Regex& TAX_ENTITY_HEADER_RE();
+extern const text::LazyRegex GENERIC_HEADER_RE;
+extern const text::LazyRegex LEGAL_HEADER_RE;
+extern const text::LazyRegex COUNSEL_HEADER_RE;
+extern const text::LazyRegex JUDGE_HEADER_RE;
+extern const text::LazyRegex FINANCE_HEADER_RE;
+extern const text::LazyRegex BENEFICIARY_HEADER_RE;
+extern const text::LazyRegex COUNTERPARTY_HEADER_RE;
+extern const text::LazyRegex TAX_ENTITY_HEADER_RE;
 bool is_header_value(std::string_view value) noexcept;
 
 }  // namespace quorvel::core::pass1

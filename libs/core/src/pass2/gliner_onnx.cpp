@@ -28,10 +28,7 @@ constexpr std::size_t kWindowStride = 110;
 constexpr std::array<std::string_view, 4> kModelFiles = {"onnx/model_q8w.onnx", "model_q8w.onnx", "onnx/model.onnx",
                                                          "model.onnx"};
 
-const text::Regex& word_split_re() {
-  static const text::Regex& WORD_SPLIT_RE = text::Regex::builtin(R"(\w+(?:[-_']\w+)*|\S)", "valid word split regex");
-  return WORD_SPLIT_RE;
-}
+constinit const text::LazyRegex word_split_re{R"(\w+(?:[-_']\w+)*|\S)"};
 
 struct LabelRow {
   std::string_view label;
@@ -135,7 +132,7 @@ NeuralCandidates GlinerOnnxEngine::detect_with_labels(std::string_view text, con
                                                       const std::vector<std::string>& labels, float threshold) const {
   if (text::trim_white_space(text).empty()) return std::vector<RawCandidate>{};
   const text::Subject subject(text);
-  auto matches = word_split_re().find_all(subject);
+  auto matches = word_split_re->find_all(subject);
   if (!matches) return std::unexpected(Pass2Error::tokenizer("cannot split the text into words: " + matches.error().message()));
   std::vector<Word> words;
   words.reserve(matches->size());

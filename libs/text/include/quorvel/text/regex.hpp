@@ -14,9 +14,9 @@
 //    do are refused).
 //
 // Usage:
-//   static const Regex& re = Regex::builtin(R"(\b\d{2}\.\d{2}\b)", "valid NISS regex");
+//   constinit const LazyRegex DOTTED_RE{R"(\b\d{2}\.\d{2}\b)"};   // compiled on first use
 //   Subject text(input);                       // validates UTF-8 once
-//   auto ms = re.find_all(text);               // std::expected<std::vector<Match>, RegexError>
+//   auto ms = DOTTED_RE->find_all(text);       // std::expected<std::vector<Match>, RegexError>
 //   if (!ms) return std::unexpected(...);      // a limit hit is an error, never "no match"
 //   for (const Match& m : *ms) use(m.start(), m.end(), m.group(1));
 //
@@ -28,6 +28,7 @@
 // for ^ nor a line end for $, and counts as a non-word character for \b.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <expected>
 #include <memory>
@@ -117,12 +118,12 @@ class Regex {
   static std::expected<Regex, RegexError> compile_user(std::string_view pattern);
   // A built-in pattern compiled once: panics with `panic_message` if it does
   // not compile (broken built-in data is a programming error). Returns a
-  // reference to a process-wide instance keyed by the pattern text; call it
-  // from a function-local static. In a built-in pattern a space, written
-  // alone or inside a bracketed class (not as a range end), also matches
-  // the no-break space U+00A0, the figure space U+2007 and the narrow
-  // no-break space U+202F, which word processors put inside numbers and
-  // between names.
+  // reference to a process-wide instance keyed by the pattern text; hold it
+  // in a LazyRegex (below) or a function-local static. In a built-in
+  // pattern a space, written alone or inside a bracketed class (not as a
+  // range end), also matches the no-break space U+00A0, the figure space
+  // U+2007 and the narrow no-break space U+202F, which word processors put
+  // inside numbers and between names.
   static const Regex& builtin(std::string_view pattern, std::string_view panic_message);
 
   // First match starting at or after byte `start` (the text before `start`
@@ -146,6 +147,37 @@ class Regex {
  private:
   explicit Regex(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
   std::shared_ptr<const Impl> impl_;
+};
+
+// A built-in pattern compiled on first use, then shared read-only by every
+// thread (the instance of Regex::builtin for its text). Constant-initialised,
+// so it can be declared at namespace scope and used from anywhere, static
+// initialisers included:
+//
+//   constinit const text::LazyRegex NISS_BARE_RE{R"(\b\d{11}\b)"};
+//   auto matches = NISS_BARE_RE->find_all(subject);
+//
+// A pattern assembled from shared pieces names a function that builds it:
+//
+//   constinit const text::LazyRegex IPV4_RE{[] { return R"(\b)" + std::string(kIpv4Form) + R"(\b)"; }};
+//
+// A pattern that does not compile panics on first use (broken built-in data
+// is a programming error); the tests compile every built-in pattern.
+class LazyRegex {
+ public:
+  explicit constexpr LazyRegex(std::string_view pattern) noexcept : pattern_(pattern) {}
+  explicit constexpr LazyRegex(std::string (*build)()) noexcept : build_(build) {}
+  LazyRegex(const LazyRegex&) = delete;
+  LazyRegex& operator=(const LazyRegex&) = delete;
+
+  [[nodiscard]] const Regex& get() const;
+  const Regex& operator*() const { return get(); }
+  const Regex* operator->() const { return &get(); }
+
+ private:
+  std::string_view pattern_;
+  std::string (*build_)() = nullptr;
+  mutable std::atomic<const Regex*> compiled_{nullptr};
 };
 
 // Escapes every character that has a meaning in the dialect, so the result
