@@ -2,6 +2,8 @@
 
 #include "sha256.hpp"
 
+#include <quorvel/text/utf8.hpp>
+
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -374,7 +376,7 @@ std::expected<std::uint64_t, std::string> download_artifact_with_mirrors(HttpCli
   if (ec) return std::unexpected(ec.message());
 
   std::string file_name = destination.filename().string();
-  if (file_name.empty()) file_name = "artifact";
+  if (file_name.empty() || !text::is_valid_utf8(file_name)) file_name = "artifact";
   const fs::path part_path = parent / (file_name + ".part");
   std::string last_error = "unknown error";
   const std::size_t n = artifact.mirror_urls.size();

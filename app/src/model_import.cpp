@@ -2,6 +2,8 @@
 
 #include "sha256.hpp"
 
+#include <quorvel/text/utf8.hpp>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -104,7 +106,9 @@ std::expected<fs::path, std::string> import_local_model_folder_to(const fs::path
 
   fs::path name = selected.filename();
   if (name.empty()) name = selected.parent_path().filename();  // "models/my-model/"
-  if (name.empty() || name == "." || name == "..") name = std::string(kDefaultModelId);
+  if (name.empty() || name == "." || name == ".." || !text::is_valid_utf8(name.native())) {
+    name = std::string(kDefaultModelId);
+  }
   const fs::path destination = root / name;
 
   // Copying a folder onto itself would overwrite each file with itself, and

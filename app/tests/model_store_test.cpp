@@ -221,6 +221,16 @@ TEST(ModelStoreImport, ChecksOnlyTheDefaultModelAndCopiesUnderItsName) {
   EXPECT_TRUE(import_local_model_folder_to(nym, root.path() / "models2", true, undigested).has_value());
 }
 
+TEST(ModelStoreImport, AFolderNameThatIsNotUtf8TakesTheDefaultName) {
+  TempDir dir;
+  const fs::path odd = dir.path() / "mod\xE9le";
+  make_files(odd, {"tokenizer.json", "config.json", "w.onnx"});
+  auto copied = import_local_model_folder_to(odd, dir.path() / "models", true);
+  ASSERT_TRUE(copied.has_value()) << copied.error();
+  EXPECT_EQ(*copied, dir.path() / "models" / kDefaultModelId);
+  EXPECT_TRUE(fs::exists(*copied / "w.onnx"));
+}
+
 TEST(ModelStoreImport, Refusals) {
   TempDir dir;
   const fs::path models = dir.path() / "models";
