@@ -1,5 +1,5 @@
 // Decoding the first image of an image file held in memory: PNG, JPEG and
-// TIFF by their reference libraries, other formats through Leptonica.
+// TIFF through quorvel_image, other formats through Leptonica.
 #pragma once
 
 #include "bitmap.hpp"

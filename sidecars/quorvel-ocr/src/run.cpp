@@ -25,7 +25,7 @@ class Input {
   Input() = default;
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
-  ~Input() { Bitmap::wipe(bytes_); }
+  ~Input() { wipe_bytes(bytes_); }
 
   // Reads `fd` to its end; false with errno set on a read error, or with
   // errno EFBIG past kMaxInputBytes.
@@ -59,7 +59,7 @@ class Input {
     std::vector<std::uint8_t> bigger;
     bigger.reserve(capacity);
     bigger.assign(bytes_.begin(), bytes_.end());
-    Bitmap::wipe(bytes_);
+    wipe_bytes(bytes_);
     bytes_.swap(bigger);
   }
 

@@ -1,0 +1,301 @@
+#include "quorvel/pdf/extract.hpp"
+
+#include "quorvel/pdf/pdfium_loader.hpp"
+
+#include <quorvel/image/image.hpp>
+#include <quorvel/text/unicode.hpp>
+#include <quorvel/text/utf8.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvel::pdf::extract {
+namespace {
+
+using ocr::NormBox;
+using ocr::OcrDocument;
+using ocr::OcrPage;
+using ocr::OcrWord;
+
+bool is_scalar_value(char32_t cp) { return cp != 0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF); }
+
+// Unicode White_Space at both ends removed.
+std::string_view trim_ws(std::string_view s) {
+  std::size_t begin = 0;
+  while (begin < s.size()) {
+    const auto d = text::decode_utf8(s, begin);
+    if (!text::is_white_space(d.cp)) break;
+    begin += d.size;
+  }
+  std::size_t end = s.size();
+  while (end > begin) {
+    const auto d = text::decode_utf8_before(s, end);
+    if (!text::is_white_space(d.cp)) break;
+    end -= d.size;
+  }
+  return s.substr(begin, end - begin);
+}
+
+std::size_t count_non_ws(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t pos = 0; pos < s.size();) {
+    const auto d = text::decode_utf8(s, pos);
+    pos += d.size;
+    if (!text::is_white_space(d.cp)) ++n;
+  }
+  return n;
+}
+
+std::uint32_t scaled_side(float points, float scale) {
+  const float side = std::isnan(points) ? 1.0f : std::max(points, 1.0f);
+  const float scaled = std::round(side * scale);  // halves away from zero
+  if (!(scaled >= 1.0f)) return 1;
+  if (scaled >= 4294967295.0f) return 4294967295u;
+  return static_cast<std::uint32_t>(scaled);
+}
+
+struct LayerText {
+  std::string text;
+  std::vector<OcrWord> words;
+};
+
+// The text layer in PDFium's character order, which is taken as reading order.
+LayerText read_text_layer(const Page& page, const TextPage& text_page, PixelSize px) {
+  LayerText out;
+  std::string word;
+  std::optional<NormBox> word_box;
+  bool after_cr = false;
+  auto finish_word = [&] {
+    if (!word.empty() && word_box) out.words.push_back(OcrWord{word, std::nullopt, *word_box});
+    word.clear();
+    word_box.reset();
+  };
+  const int count = text_page.char_count();
+  for (int i = 0; i < count; ++i) {
+    const char32_t cp = text_page.unicode(i);
+    if (!is_scalar_value(cp)) continue;
+    if (cp == U'\r') {
+      finish_word();
+      out.text.push_back('\n');
+      after_cr = true;
+      continue;
+    }
+    if (cp == U'\n') {
+      if (after_cr) {
+        after_cr = false;
+        continue;
+      }
+      finish_word();
+      out.text.push_back('\n');
+      continue;
+    }
+    after_cr = false;
+    if (text::is_white_space(cp)) {
+      finish_word();
+      out.text.push_back(' ');
+      continue;
+    }
+    text::append_utf8(out.text, cp);
+    text::append_utf8(word, cp);
+    const auto rect = text_page.best_char_box(i);
+    if (!rect) continue;
+    const auto box = pdf_rect_to_norm_box(page, *rect, px.width, px.height);
+    if (!box) continue;
+    if (!word_box) {
+      word_box = *box;
+    } else {
+      const float left = std::min(word_box->x, box->x);
+      const float top = std::min(word_box->y, box->y);
+      const float right = std::max(word_box->x + word_box->width, box->x + box->width);
+      const float bottom = std::max(word_box->y + word_box->height, box->y + box->height);
+      word_box = NormBox::clamped(left, top, right - left, bottom - top);
+    }
+  }
+  finish_word();
+  return out;
+}
+
+// The text layer plus the OCR lines it does not already hold.
+std::string merge_ocr_lines(std::string_view layer_trimmed, std::string_view ocr_text) {
+  const std::string layer_norm = normalize_ws_lower(layer_trimmed);
+  std::string result(layer_trimmed);
+  std::size_t start = 0;
+  while (start < ocr_text.size()) {
+    std::size_t end = ocr_text.find('\n', start);
+    const std::size_t next = end == std::string_view::npos ? ocr_text.size() : end + 1;
+    if (end == std::string_view::npos) end = ocr_text.size();
+    std::string_view line = ocr_text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    start = next;
+    const std::string_view trimmed = trim_ws(line);
+    if (trimmed.empty()) continue;
+    if (layer_norm.find(normalize_ws_lower(trimmed)) != std::string::npos) continue;
+    if (!result.empty()) result.push_back('\n');
+    result.append(trimmed);
+  }
+  return result;
+}
+
+Result<OcrPage, PdfError> read_page(const Page& page, std::size_t number, const ocr::OcrProvider& provider,
+                                    bool& ocr_used) {
+  OcrPage out;
+  out.page = number;
+  const float width = page.width();
+  const float height = page.height();
+  out.width_pt = std::isnan(width) ? 1.0f : std::max(width, 1.0f);
+  out.height_pt = std::isnan(height) ? 1.0f : std::max(height, 1.0f);
+  const PixelSize px = page_pixel_size(width, height, static_cast<float>(kOcrDpi) / 72.0f);
+
+  LayerText layer;
+  if (auto text_page = page.load_text_page()) layer = read_text_layer(page, *text_page, px);
+  const std::string layer_trimmed(trim_ws(layer.text));
+
+  const bool sparse = count_non_ws(layer_trimmed) < kOcrThreshold;
+  // An annotation with an appearance (a filled field, a stamp) is drawn into
+  // the page but is not in the text layer: only recognition reads it.
+  const bool has_image = objects_iter_contains_image(page.objects(), 0) || page.has_annotation_with_appearance();
+  if (!sparse && !has_image) {
+    out.mode = "digital";
+    out.text = layer_trimmed;
+    out.words = std::move(layer.words);
+    return out;
+  }
+
+  auto png = render_page_to_png(page, kOcrDpi);
+  if (!png) return std::unexpected(png.error());
+  auto recognised = provider.ocr_image_bytes(png->bytes());
+  png->wipe();
+  if (!recognised) {
+    return std::unexpected(
+        PdfError::ocr("Page " + std::to_string(number) + " OCR failed: " + recognised.error().display_text()));
+  }
+  std::string ocr_text =
+      recognised->pages.empty() ? std::move(recognised->combined_text) : std::move(recognised->pages.front().text);
+  std::vector<OcrWord> ocr_words;
+  for (auto& p : recognised->pages) {
+    for (auto& w : p.words) ocr_words.push_back(std::move(w));
+  }
+  if (sparse) {
+    out.mode = "ocr";
+    out.text = trim_ws(ocr_text).empty() ? layer_trimmed : std::move(ocr_text);
+    out.words = std::move(ocr_words);
+    out.words.insert(out.words.end(), std::make_move_iterator(layer.words.begin()),
+                     std::make_move_iterator(layer.words.end()));
+  } else {
+    out.mode = "mixed";
+    out.text = merge_ocr_lines(layer_trimmed, ocr_text);
+    out.words = std::move(layer.words);
+    out.words.insert(out.words.end(), std::make_move_iterator(ocr_words.begin()),
+                     std::make_move_iterator(ocr_words.end()));
+  }
+  ocr_used = true;
+  return out;
+}
+
+}  // namespace
+
+PixelSize page_pixel_size(float width_pt, float height_pt, float scale) {
+  return {scaled_side(width_pt, scale), scaled_side(height_pt, scale)};
+}
+
+std::string normalize_ws_lower(std::string_view input) {
+  std::string joined;
+  joined.reserve(input.size());
+  bool pending_blank = false;
+  for (std::size_t pos = 0; pos < input.size();) {
+    const auto d = text::decode_utf8(input, pos);
+    const std::string_view piece = input.substr(pos, d.size);
+    pos += d.size;
+    if (text::is_white_space(d.cp)) {
+      pending_blank = !joined.empty();
+      continue;
+    }
+    if (pending_blank) joined.push_back(' ');
+    pending_blank = false;
+    joined.append(piece);
+  }
+  return text::to_lower(joined);
+}
+
+std::optional<NormBox> pdf_rect_to_norm_box(const Page& page, const PdfRect& rect, std::uint32_t px_w,
+                                             std::uint32_t px_h) {
+  if (px_w == 0 || px_h == 0) return std::nullopt;
+  const int w = static_cast<int>(std::min<std::uint32_t>(px_w, 0x7FFFFFFF));
+  const int h = static_cast<int>(std::min<std::uint32_t>(px_h, 0x7FFFFFFF));
+  const auto a = page.page_to_device(w, h, rect.left, rect.bottom);
+  const auto b = page.page_to_device(w, h, rect.right, rect.top);
+  if (!a || !b) return std::nullopt;
+  const auto fw = static_cast<float>(px_w), fh = static_cast<float>(px_h);
+  const float x0 = std::clamp(static_cast<float>(std::min(a->x, b->x)) / fw, 0.0f, 1.0f);
+  const float y0 = std::clamp(static_cast<float>(std::min(a->y, b->y)) / fh, 0.0f, 1.0f);
+  const float x1 = std::clamp(static_cast<float>(std::max(a->x, b->x)) / fw, 0.0f, 1.0f);
+  const float y1 = std::clamp(static_cast<float>(std::max(a->y, b->y)) / fh, 0.0f, 1.0f);
+  if (!(x1 - x0 > 0.0f) || !(y1 - y0 > 0.0f)) return std::nullopt;
+  return NormBox::clamped(x0, y0, x1 - x0, y1 - y0);
+}
+
+bool objects_iter_contains_image(const PageObjects& objects, unsigned depth) {
+  if (depth > kMaxFormDepth) return false;
+  const std::size_t n = objects.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const PageObject object = objects[i];
+    switch (object.type()) {
+      case PageObjectType::Image: return true;
+      case PageObjectType::Form:
+        if (objects_iter_contains_image(object.form_objects(), depth + 1)) return true;
+        break;
+      default: break;
+    }
+  }
+  return false;
+}
+
+Result<WipedBuffer, PdfError> render_page_to_png(const Page& page, std::uint16_t dpi) {
+  const auto effective = std::clamp<std::uint16_t>(dpi, 72, 300);
+  const float scale = static_cast<float>(effective) / 72.0f;
+  const PixelSize px = page_pixel_size(page.width(), page.height(), scale);
+  if (px.width > 0x7FFFFFFF || px.height > 0x7FFFFFFF) {
+    return std::unexpected(PdfError::pdfium("Failed to render PDF page: page too large to render"));
+  }
+  auto bitmap = page.render_rgba(static_cast<int>(px.width), static_cast<int>(px.height));
+  if (!bitmap) return std::unexpected(PdfError::pdfium("Failed to render PDF page: " + bitmap.error()));
+  const std::uint64_t needed = std::uint64_t{px.width} * px.height * 4;
+  if (bitmap->stride() != static_cast<int>(px.width) * 4 || bitmap->pixels().size() < needed) {
+    return std::unexpected(PdfError::pdfium("Unexpected RGBA buffer size during page render"));
+  }
+  auto view = image::wrap_rgba(bitmap->pixels(), px.width, px.height);
+  if (!view) return std::unexpected(PdfError::image_encoding(view.error()));
+  auto png = image::encode_png(*view);
+  if (!png) return std::unexpected(PdfError::image_encoding(png.error()));
+  return std::move(*png);  // the bitmap zeroes its pixels as it goes
+}
+
+Result<OcrDocument, PdfError> extract_pdf_document(std::span<const std::uint8_t> pdf,
+                                                   const ocr::OcrProvider& provider) {
+  auto pdfium = pdfium_loader::load_pdfium();
+  if (!pdfium) return std::unexpected(pdfium.error());
+  auto document = pdfium->load_document(pdf);
+  if (!document) return std::unexpected(PdfError::pdfium("Failed to load PDF from memory: " + document.error()));
+
+  OcrDocument out;
+  const int count = document->page_count();
+  for (int index = 0; index < count; ++index) {
+    const auto number = static_cast<std::size_t>(index) + 1;
+    auto page = document->load_page(index);
+    // A page we cannot read would go unscrubbed: fail rather than stop short.
+    if (!page) return std::unexpected(PdfError::pdfium("Failed to load PDF page " + std::to_string(number)));
+    auto read = read_page(*page, number, provider, out.ocr_used);
+    if (!read) return std::unexpected(read.error());
+    out.pages.push_back(std::move(*read));
+  }
+  for (const auto& page : out.pages) {
+    const std::string_view trimmed = trim_ws(page.text);
+    if (trimmed.empty()) continue;
+    if (!out.combined_text.empty()) out.combined_text += "\n\n";
+    out.combined_text += trimmed;
+  }
+  out.page_count = out.pages.size();
+  return out;
+}
+
+}  // namespace quorvel::pdf::extract

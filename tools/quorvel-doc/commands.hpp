@@ -1,0 +1,50 @@
+// quorvel-doc: developer program over the document libraries, one
+// subcommand per job. Each subcommand lives in its own source file
+// (<name>_command.cpp) and has one row in kCommands (commands.cpp).
+//
+//   quorvel-doc extract FILE.pdf      the extraction as JSON on standard output
+//
+// Exit status 0 on success; on any failure one line "quorvel-doc: ..." on
+// standard error (never document text) and exit status 1.
+#pragma once
+
+#include <quorvel/base/wiped_buffer.hpp>
+
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quorvel::tools::doc {
+
+using Args = std::span<const std::string_view>;
+
+struct CommandIo {
+  std::ostream& out;
+  std::ostream& err;
+};
+
+struct Command {
+  std::string_view name;
+  std::string_view usage;  // the arguments after the name, for the usage line
+  // The arguments after the subcommand's name; returns the exit status.
+  int (*run)(Args args, CommandIo io);
+};
+
+// The table of subcommands (commands.cpp).
+std::span<const Command> commands();
+
+// The whole program: the arguments after the program name.
+int run_doc_tool(Args args, std::ostream& out, std::ostream& err);
+
+// Shared by the subcommands.
+// Prints "quorvel-doc: {message}" and returns 1.
+int fail(CommandIo io, std::string_view message);
+// The whole file, or the error line's text ("cannot read FILE").
+std::optional<WipedBuffer> read_file(const std::string& path, std::string& error);
+
+// One declaration per subcommand file.
+int run_extract(Args args, CommandIo io);
+
+}  // namespace quorvel::tools::doc
