@@ -59,7 +59,7 @@ int run_extract(Args args, CommandIo io) {
   auto provider = ocr::default_ocr_provider();
   auto doc = pdf::extract::extract_pdf_document(bytes->bytes(), *provider);
   bytes->wipe();
-  if (!doc) return fail(io, doc.error().display_text());
+  if (!doc) return fail(io, doc.error().message());
   io.out << dump_json(document_json(*doc)) << '\n';
   return 0;
 }

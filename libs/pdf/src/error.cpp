@@ -2,7 +2,7 @@
 
 namespace quorvel::pdf {
 
-std::string PdfError::display_text() const {
+std::string PdfError::message() const {
   switch (kind) {
     case Kind::PdfiumInit: return "PDFium initialization error: " + text;
     case Kind::Pdfium: return "PDFium error: " + text;

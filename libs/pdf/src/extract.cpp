@@ -167,7 +167,7 @@ Result<OcrPage, PdfError> read_page(const Page& page, std::size_t number, const 
   png->wipe();
   if (!recognised) {
     return std::unexpected(
-        PdfError::ocr("Page " + std::to_string(number) + " OCR failed: " + recognised.error().display_text()));
+        PdfError::ocr("Page " + std::to_string(number) + " OCR failed: " + recognised.error().message()));
   }
   std::string ocr_text =
       recognised->pages.empty() ? std::move(recognised->combined_text) : std::move(recognised->pages.front().text);

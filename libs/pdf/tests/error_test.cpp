@@ -21,7 +21,7 @@ TEST(PdfError, DisplayTexts) {
       {PdfError::leak_audit("z"), "Post-export leak audit error: z"},
       {PdfError::pdfium("{}"), "PDFium error: {}"},  // the carried text is not a format string
   };
-  for (const auto& c : cases) EXPECT_EQ(c.error.display_text(), c.text);
+  for (const auto& c : cases) EXPECT_EQ(c.error.message(), c.text);
 }
 
 }  // namespace

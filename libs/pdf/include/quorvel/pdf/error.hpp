@@ -1,9 +1,9 @@
 // PdfError: what every PDF operation of quorvel_pdf returns on failure.
-// `display_text()` is what the user sees; the export commands pass it on as
+// `message()` is what the user sees; the export commands pass it on as
 // their error and ingest wraps it once more. Plain data: move it anywhere.
 //
 //   return std::unexpected(PdfError::pdfium("Failed to load PDF from memory: " + why));
-//   PdfError::unboxed_target("ward 7", 3).display_text()
+//   PdfError::unboxed_target("ward 7", 3).message()
 //     == "Unboxed redaction target 'ward 7' on page 3: aborting export to prevent unredacted leak"
 #pragma once
 
@@ -38,7 +38,7 @@ struct PdfError {
   }
   static PdfError leak_audit(std::string text) { return {Kind::LeakAudit, std::move(text), {}, 0}; }
 
-  [[nodiscard]] std::string display_text() const;
+  [[nodiscard]] std::string message() const;
 
   friend bool operator==(const PdfError&, const PdfError&) = default;
 };

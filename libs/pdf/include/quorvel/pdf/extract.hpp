@@ -6,7 +6,7 @@
 //
 //   auto provider = quorvel::ocr::default_ocr_provider();
 //   auto doc = quorvel::pdf::extract::extract_pdf_document(bytes, *provider);
-//   if (!doc) fail(doc.error().display_text());
+//   if (!doc) fail(doc.error().message());
 //
 // The helpers below serve burn-in and the leak audit as well.
 #pragma once
