@@ -59,7 +59,7 @@ std::expected<ocr::OcrDocument, std::string> extract_pdf(std::span<const std::ui
 #ifdef QUORVEL_HAVE_EXTRACT
   auto provider = ocr::default_ocr_provider();
   auto document = pdf::extract::extract_pdf_document(pdf, *provider);
-  if (!document) return std::unexpected(document.error().display_text());
+  if (!document) return std::unexpected(document.error().message());
   return std::move(*document);
 #else
   (void)pdf;
@@ -100,7 +100,7 @@ std::expected<WipedBuffer, std::string> burn_in(std::span<const std::uint8_t> pd
                                                 std::span<const ocr::OcrPage> pages, std::uint16_t dpi) {
 #ifdef QUORVEL_HAVE_REDACTION
   auto out = pdf::burn_in::burn_in_redact_pdf(pdf, terms, pages, {}, dpi);
-  if (!out) return std::unexpected(out.error().display_text());
+  if (!out) return std::unexpected(out.error().message());
   return std::move(*out);
 #else
   (void)pdf;
@@ -114,7 +114,7 @@ std::expected<WipedBuffer, std::string> burn_in(std::span<const std::uint8_t> pd
 std::expected<AuditOutcome, std::string> audit(std::span<const std::uint8_t> pdf, std::span<const std::string> terms) {
 #ifdef QUORVEL_HAVE_REDACTION
   auto report = pdf::audit::verify_pdf_no_leaks(pdf, terms);
-  if (!report) return std::unexpected(report.error().display_text());
+  if (!report) return std::unexpected(report.error().message());
   AuditOutcome out;
   out.passed = report->passed;
   for (const pdf::LeakFinding& finding : report->findings) out.finding_details.push_back(finding.detail);
