@@ -83,15 +83,13 @@ int print_vault(const ScrubArgs& args, core::ScrubResult result, const packs::Me
   }
   vault::SessionVault session;
   session.ingest_ai_safe(std::move(result), false, std::nullopt, &pack);
-  Json doc;
   if (answer) {
-    doc = vault::rehydrate_result_json(session.rehydrate(*answer));
+    out << dump_json(vault::rehydrate_result_json(session.rehydrate(*answer))) << '\n';
   } else {
-    doc = Json::object();
-    doc["cleanText"] = std::string(session.clean_text());
-    doc["entries"] = vault::vault_entries_json(session.entries());
+    // Written in two pieces rather than as one document holding both.
+    out << R"({"cleanText":)" << dump_json(Json(std::string(session.clean_text())));
+    out << R"(,"entries":)" << dump_json(vault::vault_entries_json(session.entries())) << "}\n";
   }
-  out << dump_json(doc) << '\n';
   return out.good() ? 0 : 1;
 }
 
@@ -216,16 +214,17 @@ int run_scrub_tool(std::span<const std::string_view> argv, std::istream& in, std
   const core::ScrubOptions& options = setup->options;
   if (args->vault) return print_vault(*args, std::move(*result), *options.pack, out, err);
 
-  Json spans = Json::array();
-  for (const core::DetectedSpan& span : result->spans) spans.push_back(core::detected_span_json(span));
-  Json doc = Json::object();
-  doc["cleanText"] = result->clean_text;
-  doc["spans"] = std::move(spans);
-  doc["pass1Ms"] = result->pass1_ms;
-  doc["pass2Ms"] = result->pass2_ms;
-  doc["directCount"] = result->direct_count;
-  doc["indirectCount"] = result->indirect_count;
-  out << dump_json(doc) << '\n';
+  // The object is written piece by piece, one span at a time: built whole,
+  // a document of many spans took several times the memory of the text.
+  out << R"({"cleanText":)" << dump_json(Json(std::move(result->clean_text)));
+  out << R"(,"spans":[)";
+  for (std::size_t i = 0; i < result->spans.size(); ++i) {
+    if (i > 0) out << ',';
+    out << dump_json(core::detected_span_json(result->spans[i]));
+  }
+  out << R"(],"pass1Ms":)" << dump_json(Json(result->pass1_ms)) << R"(,"pass2Ms":)" << dump_json(Json(result->pass2_ms))
+      << R"(,"directCount":)" << dump_json(Json(result->direct_count)) << R"(,"indirectCount":)"
+      << dump_json(Json(result->indirect_count)) << "}\n";
   return out.good() ? 0 : 1;
 }
 
