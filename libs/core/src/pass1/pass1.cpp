@@ -11,6 +11,10 @@
 
 #include <quorvel/base/panic.hpp>
 
+#include <array>
+#include <optional>
+#include <string_view>
+
 namespace quorvel::core::pass1 {
 
 std::string Pass1Error::message() const {
@@ -26,36 +30,63 @@ packs::MergedPackConfig default_medical_begp_pack() {
   return std::move(*merged);
 }
 
+namespace {
+
+// What every detector family reads.
+struct PassInput {
+  std::string_view text;
+  const ScrubOptions& options;
+  const packs::MergedPackConfig& config;
+};
+
+// One detector family of the pass: it runs when any of its validator keys is
+// enabled (always when it has none).
+struct Detector {
+  std::array<std::string_view, 2> keys;
+  Candidates (*detect)(const PassInput& in);
+};
+
+// In this fixed order, each detector's output appended as it comes: the
+// merger's stable sort lets earlier candidates win ties.
+constexpr std::array kDetectors = {
+    Detector{{"be_niss"}, [](const PassInput& in) { return detect_niss(in.text); }},
+    Detector{{"be_riziv"}, [](const PassInput& in) { return detect_riziv(in.text); }},
+    Detector{{"be_iban"}, [](const PassInput& in) { return detect_identifiers(in.text); }},
+    Detector{{"be_address"}, [](const PassInput& in) { return detect_addresses(in.text); }},
+    Detector{{"be_medical_headers", "medical_headers"},
+             [](const PassInput& in) { return detect_headers_and_entities(in.text); }},
+    Detector{{"clinical_dates"},
+             [](const PassInput& in) {
+               return detect_dates(in.text, in.options.reference_date, in.options.clinical_date_mode);
+             }},
+    Detector{{}, [](const PassInput& in) { return detect_pack_validators(in.text, in.config); }},
+};
+
+bool is_enabled(const Detector& detector, const packs::MergedPackConfig& config) {
+  bool keyed = false;
+  for (std::string_view key : detector.keys) {
+    if (key.empty()) continue;
+    if (config.has_validator(key)) return true;
+    keyed = true;
+  }
+  return !keyed;
+}
+
+}  // namespace
+
 Candidates run_pass1(std::string_view text, const ScrubOptions& options) {
   std::optional<packs::MergedPackConfig> fallback;
   if (!options.pack) fallback = default_medical_begp_pack();
   const packs::MergedPackConfig& config = options.pack ? *options.pack : *fallback;
 
-  // Steps in a fixed order, each detector's output appended as it comes: the
-  // merger's stable sort lets earlier candidates win ties.
+  const PassInput in{text, options, config};
   std::vector<RawCandidate> out;
-  std::optional<Pass1Error> failure;
-  auto add = [&](Candidates found) {
-    if (!found) {
-      failure = std::move(found.error());
-      return false;
-    }
+  for (const Detector& detector : kDetectors) {
+    if (!is_enabled(detector, config)) continue;
+    auto found = detector.detect(in);
+    if (!found) return std::unexpected(std::move(found.error()));
     append(out, std::move(*found));
-    return true;
-  };
-  if (config.has_validator("be_niss") && !add(detect_niss(text))) return std::unexpected(std::move(*failure));
-  if (config.has_validator("be_riziv") && !add(detect_riziv(text))) return std::unexpected(std::move(*failure));
-  if (config.has_validator("be_iban") && !add(detect_identifiers(text))) return std::unexpected(std::move(*failure));
-  if (config.has_validator("be_address") && !add(detect_addresses(text))) return std::unexpected(std::move(*failure));
-  if ((config.has_validator("be_medical_headers") || config.has_validator("medical_headers")) &&
-      !add(detect_headers_and_entities(text))) {
-    return std::unexpected(std::move(*failure));
   }
-  if (config.has_validator("clinical_dates") &&
-      !add(detect_dates(text, options.reference_date, options.clinical_date_mode))) {
-    return std::unexpected(std::move(*failure));
-  }
-  if (!add(detect_pack_validators(text, config))) return std::unexpected(std::move(*failure));
   return out;
 }
 
