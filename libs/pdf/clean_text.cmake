@@ -18,3 +18,5 @@ quorvel_add_gtest(NAME quorvel_pdf_text_tests
   LIBS quorvel::pdf PkgConfig::POPPLER_GLIB PkgConfig::QPDF
   LABELS lib)
 target_compile_definitions(quorvel_pdf_text_tests PRIVATE POINTERHOLDER_TRANSITION=4)
+# The leak audit's object half checks the form without document information.
+target_include_directories(quorvel_pdf_text_tests PRIVATE src)

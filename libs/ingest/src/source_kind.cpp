@@ -32,13 +32,13 @@ std::expected<SourceKind, IngestError> detect_source_kind(const std::filesystem:
 
 std::string_view source_kind_name(SourceKind kind) {
   switch (kind) {
-    case SourceKind::Pdf: return "pdf";
-    case SourceKind::Image: return "image";
-    case SourceKind::Docx: return "docx";
-    case SourceKind::Markdown: return "markdown";
-    case SourceKind::PlainText: return "plain_text";
+    case SourceKind::Pdf: return "Pdf";
+    case SourceKind::Image: return "Image";
+    case SourceKind::Docx: return "Docx";
+    case SourceKind::Markdown: return "Markdown";
+    case SourceKind::PlainText: return "PlainText";
   }
-  return "plain_text";
+  return "PlainText";
 }
 
 }  // namespace quorvel::ingest

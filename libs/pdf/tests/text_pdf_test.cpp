@@ -1,5 +1,8 @@
 #include "quorvel/pdf/text_pdf.hpp"
 
+#include "leak_audit_objects.hpp"
+#include "quorvel/pdf/needles.hpp"
+
 #include <gtest/gtest.h>
 #include <poppler.h>
 #include <qpdf/QPDF.hh>
@@ -126,6 +129,25 @@ TEST(TextPdf, WithoutInfoHasNoDocumentInformationAtAll) {
   EXPECT_FALSE(s.has_metadata);
   EXPECT_EQ(pdf->view().find("cairo"), std::string_view::npos);
   EXPECT_EQ(pdf->view().find("CreationDate"), std::string_view::npos);
+}
+
+TEST(TextPdf, WithoutInfoPassesTheObjectAuditThatFlagsTheTitle) {
+  std::vector<std::string> terms{"Jan Maes", "1980-02-03"};
+  auto needles = build_needles(terms);
+  auto findings = [&](const WipedBuffer& pdf) {
+    std::vector<std::string> checked;
+    auto outcome = audit::audit_pdf_objects(pdf.bytes(), needles, checked);
+    EXPECT_TRUE(outcome) << outcome.error();
+    std::vector<std::string> details;
+    if (outcome)
+      for (const auto& f : outcome->findings) details.push_back(f.detail);
+    return details;
+  };
+  auto without = generate_clean_pdf_without_info(kLetter);
+  auto with = generate_clean_pdf(kLetter);
+  ASSERT_TRUE(without && with);
+  EXPECT_EQ(findings(*without), std::vector<std::string>{});
+  EXPECT_EQ(findings(*with), std::vector<std::string>{"Residual /Info/Title metadata present"});
 }
 
 TEST(TextPdf, EveryPageHasTheFooterWithItsNumber) {

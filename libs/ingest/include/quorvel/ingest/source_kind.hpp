@@ -24,7 +24,7 @@ enum class SourceKind {
 
 std::expected<SourceKind, IngestError> detect_source_kind(const std::filesystem::path& path);
 
-// "pdf", "image", "docx", "markdown", "plain_text"
+// "Pdf", "Image", "Docx", "Markdown", "PlainText"
 std::string_view source_kind_name(SourceKind kind);
 
 }  // namespace quorvel::ingest
