@@ -324,6 +324,8 @@ struct HttpClient::Impl {
   }
 };
 
+HttpClient::Impl& client_impl(HttpClient& client) noexcept { return *client.impl_; }
+
 HttpClient::HttpClient(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 HttpClient::HttpClient(HttpClient&&) noexcept = default;
 HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
@@ -390,7 +392,7 @@ std::expected<std::uint64_t, std::string> download_artifact_with_mirrors(HttpCli
       t.artifact = &artifact;
       t.part_path = part_path;
       t.progress = &progress;
-      failure = client.impl().fetch(artifact.mirror_urls[i], t);
+      failure = client_impl(client).fetch(artifact.mirror_urls[i], t);
       if (failure.empty() && t.writer) {
         if (int error = t.writer->finish(); error != 0) failure = "write error: " + os_error(error);
       }

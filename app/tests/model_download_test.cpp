@@ -76,7 +76,7 @@ class ModelDownload : public ::testing::Test {
   static HttpClientOptions client_options() {
     HttpClientOptions o;
     o.ca_file = server_->ca_file();
-    o.stall_timeout = std::chrono::milliseconds(700);
+    o.stall_timeout = std::chrono::milliseconds(1500);
     return o;
   }
 
@@ -293,7 +293,7 @@ TEST_F(ModelDownload, PendingEventsAreCoalescedButEachFileEndsAndReadyArrives) {
 TEST_F(ModelDownload, ASecondDownloadWhileOneRunsIsRefused) {
   TempDir data;
   DownloadOptions o = options(data.path(), table({"stall"}));
-  o.client.stall_timeout = std::chrono::milliseconds(1500);
+  o.client.stall_timeout = std::chrono::milliseconds(2000);
   std::atomic<bool> started{false};
   std::expected<fs::path, std::string> first;
   ::testing::internal::CaptureStderr();

@@ -132,9 +132,9 @@ class HttpClient {
   ~HttpClient();
 
   struct Impl;
-  Impl& impl() noexcept { return *impl_; }
 
  private:
+  friend Impl& client_impl(HttpClient& client) noexcept;
   explicit HttpClient(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
