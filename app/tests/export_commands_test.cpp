@@ -173,3 +173,22 @@ TEST_F(CommandTest, ExportsNeedACleanText) {
 
 }  // namespace
 }  // namespace quorvel::app::testing
+
+namespace quorvel::app::testing {
+namespace {
+
+TEST_F(ExportsWithSession, CleanDocxAndPdf) {
+  const fs::path docx = save_to("clean.docx");
+  const std::uint64_t docx_size = ok("export_clean_docx");
+  EXPECT_EQ(fs::file_size(docx), docx_size);
+  EXPECT_EQ(read_file(docx).substr(0, 2), "PK");
+  EXPECT_EQ(host_.dialogs().back().filters, (std::vector<FileFilter>{{"Word Document", {"docx"}}}));
+
+  const fs::path pdf = save_to("clean.pdf");
+  const std::uint64_t pdf_size = ok("export_clean_pdf");
+  EXPECT_EQ(fs::file_size(pdf), pdf_size);
+  EXPECT_EQ(read_file(pdf).substr(0, 5), "%PDF-");
+}
+
+}  // namespace
+}  // namespace quorvel::app::testing

@@ -112,3 +112,38 @@ TEST_F(FileCommandsTest, AFailedDownloadLeavesTheEngineAndSettingsAlone) {
 
 }  // namespace
 }  // namespace quorvel::app::testing
+
+namespace quorvel::app::testing {
+namespace {
+
+TEST_F(FileCommandsTest, ScrubAPlainTextFile) {
+  const fs::path file = data_.path() / "notes" / "Intake form.txt";
+  write_file(file, "Mail jan.peeters@example.be");
+  ASSERT_TRUE(approve_input_path(state(), file));
+  const Json r = ok("scrub_file", dump_json(Json{{"path", file.string()}, {"languageHint", "nl"}}));
+  EXPECT_EQ(r["cleanText"], "Mail [EMAIL_1]");
+  EXPECT_TRUE(r["stats"]["pageCount"].is_null());
+  EXPECT_EQ(progress_stages(), (std::vector<std::string>{"extracting_pdf", "pdf_extracted", "scrubbing", "done"}));
+  const Json extracted = Json::parse(host_.events()[1].payload);
+  EXPECT_EQ(dump_json(extracted), R"({"stage":"pdf_extracted","pageCount":null,"ocrUsed":false})");
+  EXPECT_FALSE(**state().source_document_bytes.lock()) << "only PDFs keep their bytes";
+  EXPECT_EQ(**state().source_path.lock(), fs::canonical(file));
+}
+
+TEST_F(FileCommandsTest, AFailedIngestLeavesTheDocumentSlotsAsTheyWere) {
+  const fs::path good = data_.path() / "a.md";
+  const fs::path bad = data_.path() / "b.txt";
+  write_file(good, "# Note\nMail an@example.org");
+  write_file(bad, "\xFF\xFE not UTF-8");
+  ASSERT_TRUE(approve_input_path(state(), good));
+  ASSERT_TRUE(approve_input_path(state(), bad));
+  ok("scrub_file", dump_json(Json{{"path", good.string()}}));
+  host_.clear_events();
+  const std::string text = error("scrub_file", dump_json(Json{{"path", bad.string()}}));
+  EXPECT_EQ(text.rfind("invalid UTF-8 text: ", 0), 0u) << text;
+  EXPECT_EQ(progress_stages(), (std::vector<std::string>{"extracting_pdf"}));
+  EXPECT_EQ(**state().source_path.lock(), fs::canonical(good));
+}
+
+}  // namespace
+}  // namespace quorvel::app::testing
