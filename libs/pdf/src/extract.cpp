@@ -236,6 +236,8 @@ std::optional<NormBox> pdf_rect_to_norm_box(const Page& page, const PdfRect& rec
 
 bool objects_iter_contains_image(const PageObjects& objects, unsigned depth) {
   if (depth > kMaxFormDepth) return false;
+  // Content we could not read may hold anything: look at the rendered page.
+  if (!objects.readable()) return true;
   const std::size_t n = objects.size();
   for (std::size_t i = 0; i < n; ++i) {
     const PageObject object = objects[i];

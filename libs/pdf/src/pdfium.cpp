@@ -80,9 +80,17 @@ PageObjectType PageObject::type() const {
 
 PageObjects PageObject::form_objects() const { return PageObjects(api_, handle_, PageObjects::Owner::Form); }
 
+namespace {
+int count_objects(const PdfiumApi* api, void* owner, bool page) {
+  return page ? api->FPDFPage_CountObjects(as<qpdfium_page>(owner))
+              : api->FPDFFormObj_CountObjects(as<qpdfium_pageobject>(owner));
+}
+}  // namespace
+
+bool PageObjects::readable() const { return count_objects(api_, owner_, kind_ == Owner::Page) >= 0; }
+
 std::size_t PageObjects::size() const {
-  const int n = kind_ == Owner::Page ? api_->FPDFPage_CountObjects(as<qpdfium_page>(owner_))
-                                     : api_->FPDFFormObj_CountObjects(as<qpdfium_pageobject>(owner_));
+  const int n = count_objects(api_, owner_, kind_ == Owner::Page);
   return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 

@@ -57,7 +57,8 @@ std::optional<ocr::NormBox> pdf_rect_to_norm_box(const Page& page, const PdfRect
                                                  std::uint32_t px_h);
 
 // An image among the objects, or inside forms nested at most 8 deep below
-// `depth` (depth > 8 gives false).
+// `depth` (depth > 8 gives false). Objects that cannot be read count as an
+// image, so such a page is recognised rather than trusted.
 bool objects_iter_contains_image(const PageObjects& objects, unsigned depth);
 
 // White-space-separated pieces (Unicode White_Space) joined by one blank,

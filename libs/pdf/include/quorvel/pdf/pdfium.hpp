@@ -78,6 +78,9 @@ class PageObject {
 // its page is open.
 class PageObjects {
  public:
+  // False when the content could not be read (damaged, or beyond the
+  // decompression budget): callers must not take that for "no objects".
+  [[nodiscard]] bool readable() const;
   [[nodiscard]] std::size_t size() const;
   [[nodiscard]] PageObject operator[](std::size_t index) const;
 

@@ -1,0 +1,36 @@
+// Annotations of a page, from its /Annots array (qpdf).
+#include "shim.hpp"
+
+#include <string>
+
+extern "C" {
+
+QPDFIUM_EXPORT int FPDFPage_GetAnnotCount(FPDF_PAGE page) {
+  return qpdfium::guarded(0, [&] {
+    if (!page) return 0;
+    QPDFObjectHandle annots = page->object.getKey("/Annots");
+    return annots.isArray() ? annots.getArrayNItems() : 0;
+  });
+}
+
+QPDFIUM_EXPORT FPDF_ANNOTATION FPDFPage_GetAnnot(FPDF_PAGE page, int index) {
+  return qpdfium::guarded<FPDF_ANNOTATION>(nullptr, [&]() -> FPDF_ANNOTATION {
+    if (!page || index < 0) return nullptr;
+    QPDFObjectHandle annots = page->object.getKey("/Annots");
+    if (!annots.isArray() || index >= annots.getArrayNItems()) return nullptr;
+    QPDFObjectHandle dict = annots.getArrayItem(index);
+    if (!dict.isDictionary()) return nullptr;
+    return new qpdfium_annotation{dict};
+  });
+}
+
+QPDFIUM_EXPORT void FPDFPage_CloseAnnot(FPDF_ANNOTATION annot) { delete annot; }
+
+QPDFIUM_EXPORT FPDF_BOOL FPDFAnnot_HasKey(FPDF_ANNOTATION annot, FPDF_BYTESTRING key) {
+  return qpdfium::guarded(0, [&] {
+    if (!annot || !key) return 0;
+    return annot->dict.hasKey("/" + std::string(key)) ? 1 : 0;
+  });
+}
+
+}  // extern "C"
