@@ -10,6 +10,9 @@ namespace {
 // One row per subcommand, in the order of the usage text.
 constexpr Command kCommands[] = {
     {"extract", "FILE.pdf", run_extract},
+    {"ingest", "FILE", run_ingest},
+    {"clean-pdf", "TEXT.txt OUT.pdf [--restored | --no-info]", run_clean_pdf},
+    {"clean-docx", "TEXT.txt OUT.docx", run_clean_docx},
 };
 
 void print_usage(std::ostream& err) {

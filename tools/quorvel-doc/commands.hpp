@@ -3,6 +3,10 @@
 // (<name>_command.cpp) and has one row in kCommands (commands.cpp).
 //
 //   quorvel-doc extract FILE.pdf      the extraction as JSON on standard output
+//   quorvel-doc ingest FILE           the file as ingest reads it, as JSON
+//   quorvel-doc clean-pdf TEXT.txt OUT.pdf [--restored | --no-info]
+//   quorvel-doc clean-docx TEXT.txt OUT.docx
+//                                     the text exports; a failure leaves nothing at OUT
 //
 // Exit status 0 on success; on any failure one line "quorvel-doc: ..." on
 // standard error (never document text) and exit status 1.
@@ -46,5 +50,8 @@ std::optional<WipedBuffer> read_file(const std::string& path, std::string& error
 
 // One declaration per subcommand file.
 int run_extract(Args args, CommandIo io);
+int run_ingest(Args args, CommandIo io);
+int run_clean_pdf(Args args, CommandIo io);
+int run_clean_docx(Args args, CommandIo io);
 
 }  // namespace quorvel::tools::doc

@@ -1,10 +1,13 @@
 #include "pdf_ingest.hpp"
 
+#include <quorvel/pdf/extract.hpp>
+
 namespace quorvel::ingest {
 
-// PDF extraction arrives with the PDF engine; until then a PDF fails closed.
-std::expected<ocr::OcrDocument, std::string> extract_pdf(const WipedBuffer&, const ocr::OcrProvider&) {
-  return std::unexpected(std::string("PDF text extraction is not available in this build"));
+std::expected<ocr::OcrDocument, std::string> extract_pdf(const WipedBuffer& bytes, const ocr::OcrProvider& provider) {
+  auto doc = pdf::extract::extract_pdf_document(bytes.bytes(), provider);
+  if (!doc) return std::unexpected(doc.error().message());
+  return std::move(*doc);
 }
 
 }  // namespace quorvel::ingest
