@@ -68,3 +68,8 @@ ${decls}}
   target_sources(${ARG_TARGET} PRIVATE ${sources})
   target_include_directories(${ARG_TARGET} PRIVATE ${out_dir})
 endfunction()
+
+# Where `cmake --install` puts the desktop program and what it loads from
+# beside itself (the OCR sidecar, the PDF library, the tray glyph); ONNX
+# Runtime goes to the sibling folder lib/onnxruntime, where its loader looks.
+set(QUORVEL_INSTALL_PROGRAM_DIR lib/quorvel)
