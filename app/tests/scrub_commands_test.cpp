@@ -155,3 +155,23 @@ TEST_F(ScrubCommandsTest, ATextScrubEmptiesTheDocumentSlots) {
 
 }  // namespace
 }  // namespace quorvel::app::testing
+
+#include "commands/records.hpp"
+
+namespace quorvel::app::testing {
+namespace {
+
+TEST_F(ScrubCommandsTest, TheWrittenResponseIsTheJsonLibrarysOwnText) {
+  scrub("Tab\there \"quoted\" back\\slash \x01 bell\x07 del\x7F \xF0\x9F\x98\x80 Mail an@example.org\r\n");
+  ok("add_manual_span", R"({"req":{"startUtf16":0,"endUtf16":3}})");
+  auto vault = state().vault->lock();
+  ASSERT_TRUE(vault);
+  const ActiveDomainState domain{"medical", "be-gp", false, std::nullopt};
+  for (auto pages : {std::optional<std::uint64_t>(), std::optional<std::uint64_t>(3)}) {
+    EXPECT_EQ(commands::scrub_session_response_text(**vault, domain, true, pages),
+              dump_json(commands::scrub_session_response_json(**vault, domain, true, pages)));
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::app::testing

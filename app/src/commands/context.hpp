@@ -15,6 +15,7 @@
 #include <exception>
 #include <expected>
 #include <future>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -129,7 +130,20 @@ class Ctx {
   CommandRuntime::Impl& runtime_;
 };
 
-using CommandResultValue = std::expected<Json, std::string>;
+// A command's result: a JSON value, or its compact text already written
+// (the scrub responses, which carry whole documents).
+struct CommandOutput {
+  CommandOutput(Json v) : value(std::move(v)) {}  // NOLINT: results convert implicitly
+  static CommandOutput written(std::string text) {
+    CommandOutput out(Json(nullptr));
+    out.text = std::move(text);
+    return out;
+  }
+  Json value;
+  std::optional<std::string> text;
+};
+
+using CommandResultValue = std::expected<CommandOutput, std::string>;
 
 // --- Command implementations, one module per file ---------------------------
 // scrub.cpp

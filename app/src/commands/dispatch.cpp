@@ -80,8 +80,8 @@ CommandResult run_command(CommandRuntime::Impl& runtime, const CommandEntry& ent
   try {
     CommandResultValue value = entry.fn(ctx, reader);
     if (value) {
-      result = {true, dump_json(*value)};
-      wipe_strings(*value);
+      result = {true, value->text ? std::move(*value->text) : dump_json(value->value)};
+      wipe_strings(value->value);
     } else {
       result = {false, std::move(value.error())};
     }

@@ -21,6 +21,12 @@ Json active_domain_json(const ActiveDomainState& domain);
 Json scrub_session_response_json(const quorvel::vault::SessionVault& vault, const ActiveDomainState& domain,
                                  bool ocr_used, std::optional<std::uint64_t> page_count);
 
+// The same record written straight to compact JSON text, byte for byte what
+// dump_json of the value above gives, without building the value (a scrub
+// response carries the whole document twice and every span).
+std::string scrub_session_response_text(const quorvel::vault::SessionVault& vault, const ActiveDomainState& domain,
+                                        bool ocr_used, std::optional<std::uint64_t> page_count);
+
 // SpanUpdateResponse {"cleanText","spans","directCount","indirectCount"},
 // the counts taken over the whole span list.
 Json span_update_response_json(const quorvel::vault::SessionVault& vault);

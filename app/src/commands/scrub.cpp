@@ -100,9 +100,9 @@ CommandResultValue run_scrub_pipeline(Ctx& ctx, std::string_view text, const cor
   }
   (*vault)->ingest_ai_safe(std::move(*result), ocr_used, page_count, &*merged);
   state.document_generation.fetch_add(1);
-  Json response = scrub_session_response_json(**vault, used, ocr_used, page_count);
+  std::string response = scrub_session_response_text(**vault, used, ocr_used, page_count);
   emit_progress(ctx, "done", page_count, ocr_used);
-  return response;
+  return CommandOutput::written(std::move(response));
 }
 
 namespace {
