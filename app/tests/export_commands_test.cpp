@@ -192,3 +192,74 @@ TEST_F(ExportsWithSession, CleanDocxAndPdf) {
 
 }  // namespace
 }  // namespace quorvel::app::testing
+
+#include <condition_variable>
+
+namespace quorvel::app::testing {
+namespace {
+
+// A host whose save dialog stays open until the test closes it.
+class HeldDialogHost final : public Host {
+ public:
+  explicit HeldDialogHost(FakeHost& inner) : inner_(inner) {}
+  void wait_until_open() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return open_; });
+  }
+  void close_with(std::filesystem::path path) {
+    std::lock_guard lock(mutex_);
+    answer_ = std::move(path);
+    changed_.notify_all();
+  }
+  std::optional<DialogChoice> show_dialog(const DialogRequest&) override {
+    std::unique_lock lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return answer_.has_value(); });
+    return DialogChoice(*answer_);
+  }
+  std::expected<WipedBuffer, std::string> read_clipboard_text() override { return inner_.read_clipboard_text(); }
+  std::expected<void, std::string> write_clipboard_text(std::string_view t) override { return inner_.write_clipboard_text(t); }
+  void emit(std::string_view e, std::string_view p) override { inner_.emit(e, p); }
+  std::expected<void, std::string> open_link(std::string_view u) override { return inner_.open_link(u); }
+  std::optional<std::filesystem::path> app_data_dir() override { return inner_.app_data_dir(); }
+  std::optional<std::filesystem::path> app_cache_dir() override { return inner_.app_cache_dir(); }
+  void unregister_all_shortcuts() override { inner_.unregister_all_shortcuts(); }
+  std::expected<void, std::string> register_shortcut(const Accelerator& a) override { return inner_.register_shortcut(a); }
+  void show_main_window() override { inner_.show_main_window(); }
+  void request_exit(int code) override { inner_.request_exit(code); }
+
+ private:
+  FakeHost& inner_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+  std::optional<std::filesystem::path> answer_;
+};
+
+// The terms of one session must never be burned into another document's
+// pages: a scrub that ran while the save dialog was open refuses the export.
+TEST_F(CommandTest, ARedactedExportRefusesADocumentThatChangedBehindItsDialog) {
+  HeldDialogHost held(host_);
+  CommandRuntime runtime(state(), held);
+  auto call_on = [&](std::string_view name, std::string_view args) {
+    std::promise<CommandResult> answer;
+    auto done = answer.get_future();
+    runtime.handle(name, args, [&answer](CommandResult r) { answer.set_value(std::move(r)); });
+    return done.get();
+  };
+  ASSERT_TRUE(call_on("scrub_text", R"({"req":{"text":"Mail an@example.org"}})").ok);
+  std::promise<CommandResult> export_answer;
+  auto export_done = export_answer.get_future();
+  runtime.handle("export_redacted_pdf", "{}", [&](CommandResult r) { export_answer.set_value(std::move(r)); });
+  held.wait_until_open();
+  ASSERT_TRUE(call_on("scrub_text", R"({"req":{"text":"Mail other@example.org"}})").ok);
+  held.close_with(data_.path() / "out.pdf");
+  const CommandResult r = export_done.get();
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.body, "The session changed while the save dialog was open. Export again to save the current document.");
+  EXPECT_FALSE(std::filesystem::exists(data_.path() / "out.pdf"));
+}
+
+}  // namespace
+}  // namespace quorvel::app::testing

@@ -147,3 +147,25 @@ TEST_F(FileCommandsTest, AFailedIngestLeavesTheDocumentSlotsAsTheyWere) {
 
 }  // namespace
 }  // namespace quorvel::app::testing
+
+namespace quorvel::app::testing {
+namespace {
+
+// When the scrub of a new file fails after the file was stored, the vault
+// keeps the previous session: the slots must not describe the new file, or
+// an export would burn the old session's terms into the new file's pages.
+TEST_F(FileCommandsTest, AFileScrubWhosePipelineFailsLeavesNoDocumentBesideTheOldSession) {
+  engine_ = std::make_shared<EngineState>(
+      [](const fs::path&) -> EngineState::Loader::result_type { return std::unexpected(core::Pass2Error::tokenizer("x")); });
+  scrub("Mail an@example.org");
+  for (const char* name : {"tokenizer.json", "config.json", "model.onnx"}) write_file(data_.path() / "models" / "m" / name, "x");
+  const fs::path file = data_.path() / "b.txt";
+  write_file(file, "Mail b@example.org");
+  ASSERT_TRUE(approve_input_path(state(), file));
+  EXPECT_EQ(error("scrub_file", dump_json(Json{{"path", file.string()}})), "tokenizer error: x");
+  EXPECT_FALSE(**state().source_path.lock());
+  EXPECT_EQ(ok("get_vault_entries")[0]["original"], "an@example.org");
+}
+
+}  // namespace
+}  // namespace quorvel::app::testing
