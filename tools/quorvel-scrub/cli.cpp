@@ -37,7 +37,7 @@ enum class ReadFailure { Unreadable, TooLarge };
 // The whole stream, up to kMaxInputBytes. A read error (a folder opens like
 // a file, then fails with EISDIR) throws out of a file stream buffer even
 // with exceptions off.
-Result<std::string, ReadFailure> read_all(std::istream& in) {
+std::expected<std::string, ReadFailure> read_all(std::istream& in) {
   try {
     std::string bytes;
     char chunk[64 * 1024];
@@ -54,7 +54,7 @@ Result<std::string, ReadFailure> read_all(std::istream& in) {
   }
 }
 
-Result<std::string, ReadFailure> read_file(const std::string& path) {
+std::expected<std::string, ReadFailure> read_file(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::unexpected(ReadFailure::Unreadable);
   return read_all(file);
@@ -99,7 +99,7 @@ const std::string_view kScrubUsage =
     "usage: quorvel-scrub [--pack ID] [--preset ID | --no-preset] [--date YYYY-MM-DD] "
     "[--date-mode month_year|relative] [--model DIR] [--vault [--restore FILE]] < text";
 
-Result<ScrubArgs, UsageError> parse_scrub_args(std::span<const std::string_view> args) {
+std::expected<ScrubArgs, UsageError> parse_scrub_args(std::span<const std::string_view> args) {
   ScrubArgs parsed;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view flag = args[i];
@@ -150,7 +150,7 @@ std::optional<std::string> effective_preset(const ScrubArgs& args) {
   return std::nullopt;
 }
 
-Result<ScrubSetup, std::string> prepare_scrub(const ScrubArgs& args) {
+std::expected<ScrubSetup, std::string> prepare_scrub(const ScrubArgs& args) {
   const packs::PackRegistry registry = packs::PackRegistry::builtin();
   const auto preset = effective_preset(args);
   auto config = registry.resolve_merged(args.pack, preset ? std::optional<std::string_view>(*preset) : std::nullopt);
@@ -168,7 +168,7 @@ Result<ScrubSetup, std::string> prepare_scrub(const ScrubArgs& args) {
   return setup;
 }
 
-Result<core::ScrubResult, std::string> run_scrub(const ScrubSetup& setup, std::string_view text) {
+std::expected<core::ScrubResult, std::string> run_scrub(const ScrubSetup& setup, std::string_view text) {
   auto result = core::scrub_with_engine(text, setup.options, setup.engine.get());
   if (!result) return std::unexpected(result.error().message());
   return std::move(*result);

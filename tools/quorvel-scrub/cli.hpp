@@ -11,7 +11,7 @@
 // --restore it then restores the AI answer in FILE and prints that result.
 #pragma once
 
-#include <quorvel/base/result.hpp>
+#include <expected>
 #include <quorvel/core/calendar.hpp>
 #include <quorvel/core/pass2/engine.hpp>
 #include <quorvel/core/scrub.hpp>
@@ -49,7 +49,7 @@ struct UsageError {
 extern const std::string_view kScrubUsage;
 
 // The arguments after the program name.
-Result<ScrubArgs, UsageError> parse_scrub_args(std::span<const std::string_view> args);
+std::expected<ScrubArgs, UsageError> parse_scrub_args(std::span<const std::string_view> args);
 
 // The preset to resolve for these arguments, if any.
 std::optional<std::string> effective_preset(const ScrubArgs& args);
@@ -64,8 +64,8 @@ struct ScrubSetup {
 
 // The error is the message the program prints after its name: the pack,
 // preset or model could not be loaded.
-Result<ScrubSetup, std::string> prepare_scrub(const ScrubArgs& args);
-Result<core::ScrubResult, std::string> run_scrub(const ScrubSetup& setup, std::string_view text);
+std::expected<ScrubSetup, std::string> prepare_scrub(const ScrubArgs& args);
+std::expected<core::ScrubResult, std::string> run_scrub(const ScrubSetup& setup, std::string_view text);
 
 // The whole program: exit status 0, 1 (the input, the pack or the scrub
 // failed) or 2 (usage).

@@ -82,7 +82,7 @@ std::size_t ceil_boundary(std::string_view text, std::uint64_t p) {
   return p >= text.size() ? text.size() : text::ceil_char_boundary(text, static_cast<std::size_t>(p));
 }
 
-using MatchLength = Result<std::optional<std::size_t>, text::RegexError>;
+using MatchLength = std::expected<std::optional<std::size_t>, text::RegexError>;
 
 // Length of an anchored match of `re` on text[from, to), searched as a text
 // of its own so that ^ and $ see the piece's ends. A limit of the pattern
@@ -148,7 +148,8 @@ bool is_line_end(char c) { return c == '\n' || c == '\f' || c == '\r'; }
 
 }  // namespace
 
-Status<text::RegexError> extend_compound_surnames(std::string_view text, std::vector<RawCandidate>& candidates) {
+std::expected<void, text::RegexError> extend_compound_surnames(std::string_view text,
+                                                               std::vector<RawCandidate>& candidates) {
   static const Regex& particle_surname = Regex::builtin(
       "^(?:[ \\t]+(?i:van|den|der|de|te|ter|ten|op|het|'t|\u2019t|in))+[ \\t]+[A-Z\u00c0-\u0178][A-Za-z\u00c0-\u00ff'\u2019\\-]+",
       "valid trailing particle surname regex");
@@ -176,7 +177,8 @@ Status<text::RegexError> extend_compound_surnames(std::string_view text, std::ve
   return {};
 }
 
-Status<text::RegexError> expand_saint_org_prefixes(std::string_view text, std::vector<RawCandidate>& candidates) {
+std::expected<void, text::RegexError> expand_saint_org_prefixes(std::string_view text,
+                                                                std::vector<RawCandidate>& candidates) {
   static const Regex& saint_prefix = Regex::builtin(
       "(?i)(?:^|[^A-Za-z\u00c0-\u00ff])((?:Saint|Sainte|St\\.?|Ste\\.?|Sint)-)$", "valid saint prefix regex");
   static const Regex& school_context = Regex::builtin(
@@ -220,7 +222,8 @@ Status<text::RegexError> expand_saint_org_prefixes(std::string_view text, std::v
   return {};
 }
 
-Status<text::RegexError> expand_address_lines(std::string_view text, std::vector<RawCandidate>& candidates) {
+std::expected<void, text::RegexError> expand_address_lines(std::string_view text,
+                                                           std::vector<RawCandidate>& candidates) {
   static const Regex& street_prefix = Regex::builtin(
       "(?i)^(?:AV\\.?|AVENUE|RUE|BD|BLD|BOULEVARD|CHAUSS[\u00c9E]E|CH\\.?|PLACE|ALL[\u00c9E]E|DR[\u00c8E]VE|CLOS|"
       "IMPASSE|SQUARE|CHEMIN|ROUTE|STRAAT|LAAN|STEENWEG|PLEIN)\\b",
@@ -288,7 +291,8 @@ Status<text::RegexError> expand_address_lines(std::string_view text, std::vector
   return {};
 }
 
-Status<text::RegexError> extend_birth_dates_over_ages(std::string_view text, std::vector<RawCandidate>& candidates) {
+std::expected<void, text::RegexError> extend_birth_dates_over_ages(std::string_view text,
+                                                                   std::vector<RawCandidate>& candidates) {
   static const Regex& exact_age = Regex::builtin(
       "^(?:[ \\t]*\\(\\d{1,3}[ \\t]*(?:ans|jaar|jr\\.?|j\\.?)\\)|(?:[ \\t]*[,;/][ \\t]*|[ \\t]+)\\d{1,3}[ \\t]*"
       "(?:ans|jaar|jr\\.?|j\\.?)(?:\\.|\\b|$))",

@@ -370,7 +370,8 @@ std::vector<std::string> derive_name_variants(std::string_view name) {
   return out;
 }
 
-Status<text::RegexError> propagate_named_entities(std::string_view text, std::vector<DetectedSpan>& spans) {
+std::expected<void, text::RegexError> propagate_named_entities(std::string_view text,
+                                                               std::vector<DetectedSpan>& spans) {
   const auto forms = collect_forms(text, spans);
   SpanIndex index(spans);
   spans.clear();

@@ -68,8 +68,8 @@ std::string ScrubError::message() const {
   return std::visit(Visitor{}, cause);
 }
 
-Result<ScrubResult, ScrubError> scrub_with_engine(std::string_view text, const ScrubOptions& options,
-                                                  const pass2::NeuralPiiEngine* engine) {
+std::expected<ScrubResult, ScrubError> scrub_with_engine(std::string_view text, const ScrubOptions& options,
+                                                         const pass2::NeuralPiiEngine* engine) {
   const packs::MergedPackConfig config = options.pack ? *options.pack : pass1::default_medical_begp_pack();
 
   ScrubResult result;

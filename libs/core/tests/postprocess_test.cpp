@@ -22,7 +22,7 @@ struct RepairCase {
   std::vector<RawCandidate> others = {};
 };
 
-using Repair = Status<text::RegexError> (*)(std::string_view, std::vector<RawCandidate>&);
+using Repair = std::expected<void, text::RegexError> (*)(std::string_view, std::vector<RawCandidate>&);
 
 void run_cases(Repair repair, const std::vector<RepairCase>& cases) {
   for (const auto& c : cases) {

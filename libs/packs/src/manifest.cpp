@@ -63,19 +63,19 @@ class TableReader {
  public:
   TableReader(const toml::table& table, std::string path) : table_(table), path_(std::move(path)) {}
 
-  Result<std::string, ReadError> required_string(std::string_view key) const {
+  std::expected<std::string, ReadError> required_string(std::string_view key) const {
     const toml::node* node = table_.get(key);
     if (node == nullptr) return std::unexpected(missing(key));
     return as_string(*node, join_path(path_, key));
   }
 
-  Result<std::string, ReadError> optional_string(std::string_view key) const {
+  std::expected<std::string, ReadError> optional_string(std::string_view key) const {
     const toml::node* node = table_.get(key);
     if (node == nullptr) return std::string{};
     return as_string(*node, join_path(path_, key));
   }
 
-  Result<std::vector<std::string>, ReadError> string_list(std::string_view key) const {
+  std::expected<std::vector<std::string>, ReadError> string_list(std::string_view key) const {
     std::vector<std::string> out;
     const toml::node* node = table_.get(key);
     if (node == nullptr) return out;
@@ -91,7 +91,7 @@ class TableReader {
     return out;
   }
 
-  Result<LabelThresholds, ReadError> float_map(std::string_view key) const {
+  std::expected<LabelThresholds, ReadError> float_map(std::string_view key) const {
     LabelThresholds out;
     const toml::node* node = table_.get(key);
     if (node == nullptr) return out;
@@ -113,7 +113,7 @@ class TableReader {
     return out;
   }
 
-  Result<PrefixMap, ReadError> string_map(std::string_view key) const {
+  std::expected<PrefixMap, ReadError> string_map(std::string_view key) const {
     PrefixMap out;
     const toml::node* node = table_.get(key);
     if (node == nullptr) return out;
@@ -146,7 +146,7 @@ class TableReader {
     return out;
   }
 
-  static Result<std::string, ReadError> as_string(const toml::node& node, std::string_view path) {
+  static std::expected<std::string, ReadError> as_string(const toml::node& node, std::string_view path) {
     if (const auto* s = node.as_string()) return std::string(s->get());
     return std::unexpected(invalid_type(node, "a string", path));
   }
@@ -155,7 +155,7 @@ class TableReader {
   std::string path_;
 };
 
-// Unwraps a read step inside a function returning Result<_, ReadError>.
+// Unwraps a read step inside a function returning std::expected<_, ReadError>.
 #define QUORVEL_READ(target, expr)                         \
   do {                                                     \
     auto read_result_ = (expr);                            \
@@ -163,7 +163,7 @@ class TableReader {
     target = std::move(*read_result_);                     \
   } while (false)
 
-Result<PackPreset, ReadError> read_preset(const toml::table& table, std::string path) {
+std::expected<PackPreset, ReadError> read_preset(const toml::table& table, std::string path) {
   const TableReader r(table, std::move(path));
   PackPreset preset;
   QUORVEL_READ(preset.name, r.required_string("name"));
@@ -176,7 +176,7 @@ Result<PackPreset, ReadError> read_preset(const toml::table& table, std::string 
   return preset;
 }
 
-Result<DomainPack, ReadError> read_pack(const toml::table& root) {
+std::expected<DomainPack, ReadError> read_pack(const toml::table& root) {
   const TableReader r(root, "");
   DomainPack pack;
   QUORVEL_READ(pack.id, r.required_string("id"));
@@ -207,7 +207,7 @@ Result<DomainPack, ReadError> read_pack(const toml::table& root) {
 
 }  // namespace
 
-Result<DomainPack, PackError> parse_pack_manifest(std::string_view toml_text) {
+std::expected<DomainPack, PackError> parse_pack_manifest(std::string_view toml_text) {
   toml::table root;
 #if TOML_EXCEPTIONS
   try {

@@ -47,7 +47,7 @@ const std::vector<std::string_view>& universal_validator_keys() {
   return keys;
 }
 
-Status<PackError> UserCustomRules::validate() const {
+std::expected<void, PackError> UserCustomRules::validate() const {
   for (const CustomRegexRule& rule : custom_regex) {
     auto compiled = text::Regex::compile_user(rule.pattern);
     if (!compiled) return std::unexpected(PackError::invalid_regex(rule.pattern, compiled.error().message()));
@@ -55,7 +55,7 @@ Status<PackError> UserCustomRules::validate() const {
   return {};
 }
 
-Result<MergedPackConfig, PackError> PackRegistry::resolve_merged(
+std::expected<MergedPackConfig, PackError> PackRegistry::resolve_merged(
     std::string_view pack_id, std::optional<std::string_view> preset_id,
     const std::optional<UserCustomRules>& user_rules) const {
   const DomainPack* pack = get(pack_id);

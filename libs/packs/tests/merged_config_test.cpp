@@ -167,7 +167,7 @@ TEST(UserRules, EnabledRulesTermsAndAllowTermsAreMerged) {
 TEST(UserRules, EveryPatternIsValidatedEvenWhenDisabled) {
   UserCustomRules user;
   user.custom_regex = {rule("fine", true), rule("(unclosed", false), rule("[also bad", true)};
-  const Status<PackError> valid = user.validate();
+  const std::expected<void, PackError> valid = user.validate();
   ASSERT_FALSE(valid);
   EXPECT_EQ(valid.error().kind, PackErrorKind::InvalidRegex);
   EXPECT_EQ(valid.error().pattern, "(unclosed");

@@ -111,7 +111,7 @@ std::expected<std::optional<text::ByteRange>, Pass1Error> field_value(std::strin
   return text::ByteRange{raw.start, raw.start + value->size()};
 }
 
-using Found = Status<Pass1Error>;
+using Found = std::expected<void, Pass1Error>;
 
 Found patient_fields(const Subject& subject, std::vector<RawCandidate>& out) {
   auto matches = scan_all(*patient_header_re, subject, kDetector);

@@ -80,7 +80,8 @@ RawCandidate candidate(const PatternStep& step, std::size_t start, std::size_t e
 
 // Match by match, since an accepted shorter reading moves the place where
 // the search goes on.
-Status<Pass1Error> run_rereading_step(const PatternStep& step, const text::Subject& subject, CandidateList& out) {
+std::expected<void, Pass1Error> run_rereading_step(const PatternStep& step, const text::Subject& subject,
+                                                   CandidateList& out) {
   const text::Regex& pattern = step.pattern->get();
   const std::string_view text = subject.text();
   std::size_t pos = 0;
@@ -110,7 +111,8 @@ Status<Pass1Error> run_rereading_step(const PatternStep& step, const text::Subje
 
 }  // namespace
 
-Status<Pass1Error> run_pattern_step(const PatternStep& step, const text::Subject& subject, CandidateList& out) {
+std::expected<void, Pass1Error> run_pattern_step(const PatternStep& step, const text::Subject& subject,
+                                                 CandidateList& out) {
   if (step.shorter_readings != nullptr) return run_rereading_step(step, subject, out);
   auto matches = step.find(subject);
   if (!matches) return std::unexpected(Pass1Error{std::string(step.key), std::move(matches.error())});

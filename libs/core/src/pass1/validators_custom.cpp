@@ -20,8 +20,8 @@ RawCandidate manual_candidate(const text::Match& m) {
 
 }  // namespace
 
-Status<Pass1Error> run_custom_rules(const packs::MergedPackConfig& config, const text::Subject& subject,
-                                          CandidateList& out) {
+std::expected<void, Pass1Error> run_custom_rules(const packs::MergedPackConfig& config, const text::Subject& subject,
+                                                 CandidateList& out) {
   for (const packs::CustomRegexRule& rule : config.custom_regex) {
     if (!rule.enabled) continue;
     // The configuration was validated when it was resolved; a pattern that
@@ -45,8 +45,8 @@ Status<Pass1Error> run_custom_rules(const packs::MergedPackConfig& config, const
   return {};
 }
 
-Status<Pass1Error> run_custom_terms(const packs::MergedPackConfig& config, const text::Subject& subject,
-                                          CandidateList& out) {
+std::expected<void, Pass1Error> run_custom_terms(const packs::MergedPackConfig& config, const text::Subject& subject,
+                                                 CandidateList& out) {
   for (const std::string& term : config.custom_terms) {
     const auto [first, last] = text::trimmed_range(term);
     if (last - first < 2) continue;

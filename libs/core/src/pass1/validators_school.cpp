@@ -328,8 +328,8 @@ MatchList find_school_portal_urls(const text::Subject& subject) {
   return out;
 }
 
-Status<text::RegexError> push_school_header_capture(std::vector<Match>& out, const Regex& pattern,
-                                                    const text::Subject& subject) {
+std::expected<void, text::RegexError> push_school_header_capture(std::vector<Match>& out, const Regex& pattern,
+                                                                 const text::Subject& subject) {
   auto matches = pattern.find_all(subject);
   if (!matches) return std::unexpected(std::move(matches.error()));
   const std::string_view text = subject.text();

@@ -49,8 +49,9 @@ MatchList find_school_portal_matches(const text::Subject& subject);
 // Appends the value of every labelled field `pattern` matches: leading
 // white space dropped, cut at the first inline stop, trailing white space
 // dropped, kept when two bytes or more remain and one is a letter.
-Status<text::RegexError> push_school_header_capture(std::vector<text::Match>& out, const text::Regex& pattern,
-                                                    const text::Subject& subject);
+std::expected<void, text::RegexError> push_school_header_capture(std::vector<text::Match>& out,
+                                                                 const text::Regex& pattern,
+                                                                 const text::Subject& subject);
 
 template <const text::LazyRegex& Pattern>
 MatchList find_school_header_values(const text::Subject& subject) {

@@ -4,7 +4,7 @@
 
 #include "pass1/validators.hpp"
 
-#include <quorvel/base/result.hpp>
+#include <expected>
 #include <quorvel/text/regex.hpp>
 
 #include <cstddef>
@@ -14,7 +14,7 @@
 
 namespace quorvel::core::pass1 {
 
-using MatchList = Result<std::vector<text::Match>, text::RegexError>;
+using MatchList = std::expected<std::vector<text::Match>, text::RegexError>;
 
 // Every match of a built-in pattern, left to right.
 template <const text::LazyRegex& Pattern>
@@ -48,14 +48,14 @@ struct PatternStep {
   const text::LazyRegex* pattern = nullptr;
 };
 
-Status<Pass1Error> run_pattern_step(const PatternStep& step, const text::Subject& subject,
-                                          CandidateList& out);
+std::expected<void, Pass1Error> run_pattern_step(const PatternStep& step, const text::Subject& subject,
+                                                 CandidateList& out);
 
 // Custom rules, then custom terms of the configuration (source manual).
-Status<Pass1Error> run_custom_rules(const packs::MergedPackConfig& config, const text::Subject& subject,
-                                          CandidateList& out);
-Status<Pass1Error> run_custom_terms(const packs::MergedPackConfig& config, const text::Subject& subject,
-                                          CandidateList& out);
+std::expected<void, Pass1Error> run_custom_rules(const packs::MergedPackConfig& config, const text::Subject& subject,
+                                                 CandidateList& out);
+std::expected<void, Pass1Error> run_custom_terms(const packs::MergedPackConfig& config, const text::Subject& subject,
+                                                 CandidateList& out);
 
 // Contact and network identifiers.
 extern const text::LazyRegex EMAIL_RE;

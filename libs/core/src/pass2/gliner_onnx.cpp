@@ -93,7 +93,7 @@ struct GlinerOnnxEngine::Impl {
   OrtSessionHandle session;
   mutable PoisoningMutex session_mutex;
 
-  Result<std::vector<std::uint32_t>, Pass2Error> ids_of(std::string_view s) const {
+  std::expected<std::vector<std::uint32_t>, Pass2Error> ids_of(std::string_view s) const {
     auto enc = tokenizer.encode_untruncated(s, false);
     if (!enc) return std::unexpected(Pass2Error::tokenizer(enc.error().message()));
     return std::move(enc->ids);
@@ -110,8 +110,8 @@ const std::vector<std::string>& GlinerOnnxEngine::default_labels() {
   return labels;
 }
 
-Result<std::unique_ptr<GlinerOnnxEngine>, Pass2Error> GlinerOnnxEngine::from_dir(const std::filesystem::path& dir,
-                                                                                 const Pass2Config& config) {
+std::expected<std::unique_ptr<GlinerOnnxEngine>, Pass2Error> GlinerOnnxEngine::from_dir(
+    const std::filesystem::path& dir, const Pass2Config& config) {
   const auto tokenizer_path = dir / "tokenizer.json";
   if (!path_exists(tokenizer_path)) return std::unexpected(Pass2Error::model_not_found(tokenizer_path.string()));
   const auto model = first_present(dir, kModelFiles);

@@ -7,8 +7,8 @@
 
 namespace quorvel::core::pass2 {
 
-Result<std::unique_ptr<NeuralPiiEngine>, Pass2Error> load_engine_auto(const std::filesystem::path& dir,
-                                                                      const Pass2Config& config) {
+std::expected<std::unique_ptr<NeuralPiiEngine>, Pass2Error> load_engine_auto(const std::filesystem::path& dir,
+                                                                             const Pass2Config& config) {
   // Anything at that path, a folder too, chooses the span labeller; a path
   // whose metadata cannot be read does not.
   std::error_code ec;

@@ -18,8 +18,8 @@ std::optional<std::filesystem::path> first_present(const std::filesystem::path& 
   return std::nullopt;
 }
 
-Result<LoadedModel, Pass2Error> load_model(const std::filesystem::path& tokenizer_path,
-                                           const std::filesystem::path& model, const Pass2Config& config) {
+std::expected<LoadedModel, Pass2Error> load_model(const std::filesystem::path& tokenizer_path,
+                                                  const std::filesystem::path& model, const Pass2Config& config) {
   auto tok = tokenizer::Tokenizer::from_file(tokenizer_path);
   if (!tok) return std::unexpected(Pass2Error::tokenizer(tok.error().message()));
   auto env = shared_ort_env();

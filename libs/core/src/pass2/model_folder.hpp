@@ -8,7 +8,7 @@
 
 #include "pass2/ort_session.hpp"
 
-#include <quorvel/base/result.hpp>
+#include <expected>
 #include <quorvel/core/pass2/engine.hpp>
 #include <quorvel/tokenizer/tokenizer.hpp>
 
@@ -34,7 +34,7 @@ struct LoadedModel {
 
 // The tokenizer, the process's environment and a session over `model`, in
 // that order: the first failure is the one reported.
-Result<LoadedModel, Pass2Error> load_model(const std::filesystem::path& tokenizer_path,
-                                           const std::filesystem::path& model, const Pass2Config& config);
+std::expected<LoadedModel, Pass2Error> load_model(const std::filesystem::path& tokenizer_path,
+                                                  const std::filesystem::path& model, const Pass2Config& config);
 
 }  // namespace quorvel::core::pass2

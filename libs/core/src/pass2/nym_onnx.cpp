@@ -43,7 +43,7 @@ std::optional<std::uint64_t> read_label_id(std::string_view key) {
 // The whole file, or the system's reason why it cannot be read (a folder of
 // that name opens but does not read). Streams would throw from inside the
 // read instead.
-Result<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
+std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
   struct Closer {
     void operator()(std::FILE* f) const noexcept { std::fclose(f); }
   };
@@ -57,7 +57,7 @@ Result<std::string, std::string> read_whole_file(const std::filesystem::path& pa
   return text;
 }
 
-Result<std::vector<std::string>, Pass2Error> read_label_table(const std::filesystem::path& config_path) {
+std::expected<std::vector<std::string>, Pass2Error> read_label_table(const std::filesystem::path& config_path) {
   auto text = read_whole_file(config_path);
   if (!text) return std::unexpected(Pass2Error::config_parse(std::move(text.error())));
 
@@ -114,8 +114,8 @@ NymOnnxEngine::~NymOnnxEngine() = default;
 
 const std::vector<std::string>& NymOnnxEngine::labels() const noexcept { return impl_->labels; }
 
-Result<std::unique_ptr<NymOnnxEngine>, Pass2Error> NymOnnxEngine::from_dir(const std::filesystem::path& dir,
-                                                                           const Pass2Config& config) {
+std::expected<std::unique_ptr<NymOnnxEngine>, Pass2Error> NymOnnxEngine::from_dir(const std::filesystem::path& dir,
+                                                                                  const Pass2Config& config) {
   const auto tokenizer_path = dir / "tokenizer.json";
   if (!path_exists(tokenizer_path)) return std::unexpected(Pass2Error::model_not_found(tokenizer_path.string()));
   const auto config_path = dir / "config.json";

@@ -76,7 +76,7 @@ std::vector<std::filesystem::path> ort_library_candidates() {
   return paths;
 }
 
-Result<const OrtApi*, std::string> load_ort_library(std::span<const std::filesystem::path> candidates) {
+std::expected<const OrtApi*, std::string> load_ort_library(std::span<const std::filesystem::path> candidates) {
   std::string tried;
   std::string rejected;  // why libraries that opened were not used
   for (const auto& path : candidates) {
@@ -102,13 +102,13 @@ Result<const OrtApi*, std::string> load_ort_library(std::span<const std::filesys
                          " (looked in: " + (tried.empty() ? std::string("nowhere") : tried) + ")");
 }
 
-Result<SharedOrtEnv, std::string> shared_ort_env() {
+std::expected<SharedOrtEnv, std::string> shared_ort_env() {
   static const EnvOutcome outcome = create_environment();
   if (!outcome.env) return std::unexpected(outcome.failure);
   return outcome.env;
 }
 
-Result<SessionOptions, Pass2Error> base_session_builder(const SharedOrtEnv& env, const Pass2Config& config) {
+std::expected<SessionOptions, Pass2Error> base_session_builder(const SharedOrtEnv& env, const Pass2Config& config) {
   const OrtApi& api = ort_api();
   OrtSessionOptions* raw = nullptr;
   if (OrtStatus* s = api.CreateSessionOptions(&raw)) return ort_failure(s);
@@ -138,8 +138,8 @@ namespace {
 // The CPU provider is built in; registering it means turning its arena off.
 OrtStatus* append_cpu_provider(OrtSessionOptions* options) { return ort_api().DisableCpuMemArena(options); }
 
-Result<OrtSessionHandle, Pass2Error> create_session(const SharedOrtEnv& env, const std::filesystem::path& model,
-                                                   const OrtSessionOptions* options) {
+std::expected<OrtSessionHandle, Pass2Error> create_session(const SharedOrtEnv& env, const std::filesystem::path& model,
+                                                           const OrtSessionOptions* options) {
   const OrtApi& api = ort_api();
   OrtSession* raw = nullptr;
   if (OrtStatus* s = api.CreateSession(env->get(), model.c_str(), options, &raw)) return ort_failure(s);
@@ -159,8 +159,9 @@ Result<OrtSessionHandle, Pass2Error> create_session(const SharedOrtEnv& env, con
 
 }  // namespace
 
-Result<OrtSessionHandle, Pass2Error> build_onnx_session(const SharedOrtEnv& env, const std::filesystem::path& model,
-                                                        const Pass2Config& config) {
+std::expected<OrtSessionHandle, Pass2Error> build_onnx_session(const SharedOrtEnv& env,
+                                                               const std::filesystem::path& model,
+                                                               const Pass2Config& config) {
   const OrtApi& api = ort_api();
   if (config.use_coreml) {
     // One attempt with CoreML first; whatever fails here is not reported.
@@ -191,7 +192,7 @@ InputTensor bool_input(const char* name, std::vector<std::uint8_t>& values, std:
   return {name, values.data(), values.size(), std::move(shape), ONNX_TENSOR_ELEMENT_DATA_TYPE_BOOL};
 }
 
-Result<PreparedInputs, Pass2Error> prepare_inputs(std::span<const InputTensor> inputs) {
+std::expected<PreparedInputs, Pass2Error> prepare_inputs(std::span<const InputTensor> inputs) {
   const OrtApi& api = ort_api();
   OrtMemoryInfo* raw_info = nullptr;
   if (OrtStatus* s = api.CreateCpuMemoryInfo(OrtArenaAllocator, OrtMemTypeDefault, &raw_info)) return ort_failure(s);
@@ -209,7 +210,7 @@ Result<PreparedInputs, Pass2Error> prepare_inputs(std::span<const InputTensor> i
   return prepared;
 }
 
-Result<FloatOutput, Pass2Error> run_first_output(const OrtSessionHandle& session, const PreparedInputs& inputs) {
+std::expected<FloatOutput, Pass2Error> run_first_output(const OrtSessionHandle& session, const PreparedInputs& inputs) {
   const OrtApi& api = ort_api();
   std::vector<const OrtValue*> values;
   for (const auto& v : inputs.values) values.push_back(v.get());
@@ -261,7 +262,7 @@ PoisoningMutex::Guard::~Guard() {
   if (std::uncaught_exceptions() > exceptions_at_entry_) mutex_.poisoned_ = true;
 }
 
-Result<std::unique_ptr<PoisoningMutex::Guard>, Pass2Error> PoisoningMutex::lock() {
+std::expected<std::unique_ptr<PoisoningMutex::Guard>, Pass2Error> PoisoningMutex::lock() {
   auto guard = std::make_unique<Guard>(*this);
   if (poisoned_) return std::unexpected(Pass2Error::onnx_runtime("session mutex poisoned"));
   return guard;

@@ -2,10 +2,10 @@
 // one environment of the process, session options from Pass2Config,
 // sessions, and owners for every Ort* handle.
 //
-//   auto env = shared_ort_env();                  // Result<SharedOrtEnv, std::string>
+//   auto env = shared_ort_env();                  // std::expected<SharedOrtEnv, std::string>
 //   auto session = build_onnx_session(*env, model_path, config);
 //   std::vector<InputTensor> inputs = {int64_input("input_ids", ids, {1, n}), ...};
-//   auto output = run_first_output(*session, inputs);   // Result<FloatOutput, Pass2Error>
+//   auto output = run_first_output(*session, inputs);   // std::expected<FloatOutput, Pass2Error>
 //
 // The library is never linked: `shared_ort_env` dlopens libonnxruntime.so.1
 // from the bundle layout (a lib/ or onnxruntime/ folder beside the
@@ -15,7 +15,7 @@
 // life of the process and never retried.
 #pragma once
 
-#include <quorvel/base/result.hpp>
+#include <expected>
 #include <quorvel/core/pass2/engine.hpp>
 #include <quorvel/core/types.hpp>
 
@@ -38,7 +38,7 @@ const OrtApi& ort_api();
 // build's API version, trying every candidate in order and closing those it
 // rejects. The failure names each library rejected and why, or, when none
 // opened, every path tried.
-Result<const OrtApi*, std::string> load_ort_library(std::span<const std::filesystem::path> candidates);
+std::expected<const OrtApi*, std::string> load_ort_library(std::span<const std::filesystem::path> candidates);
 // Where this process looks for libonnxruntime.so.1, in order.
 std::vector<std::filesystem::path> ort_library_candidates();
 
@@ -72,7 +72,7 @@ class OrtEnvironment {
 };
 using SharedOrtEnv = std::shared_ptr<const OrtEnvironment>;
 
-Result<SharedOrtEnv, std::string> shared_ort_env();
+std::expected<SharedOrtEnv, std::string> shared_ort_env();
 
 // Session options bound to the environment the session will be made in.
 struct SessionOptions {
@@ -87,9 +87,10 @@ struct OrtSessionHandle {
   std::string first_output_name;
 };
 
-Result<SessionOptions, Pass2Error> base_session_builder(const SharedOrtEnv& env, const Pass2Config& config);
-Result<OrtSessionHandle, Pass2Error> build_onnx_session(const SharedOrtEnv& env, const std::filesystem::path& model,
-                                                        const Pass2Config& config);
+std::expected<SessionOptions, Pass2Error> base_session_builder(const SharedOrtEnv& env, const Pass2Config& config);
+std::expected<OrtSessionHandle, Pass2Error> build_onnx_session(const SharedOrtEnv& env,
+                                                               const std::filesystem::path& model,
+                                                               const Pass2Config& config);
 
 // One named input; `data` is borrowed and must outlive the run.
 struct InputTensor {
@@ -115,9 +116,9 @@ struct PreparedInputs {
   std::vector<const char*> names;
   std::vector<OrtOwner<OrtValue>> values;
 };
-Result<PreparedInputs, Pass2Error> prepare_inputs(std::span<const InputTensor> inputs);
+std::expected<PreparedInputs, Pass2Error> prepare_inputs(std::span<const InputTensor> inputs);
 // ... and runs them, asking for the first output only.
-Result<FloatOutput, Pass2Error> run_first_output(const OrtSessionHandle& session, const PreparedInputs& inputs);
+std::expected<FloatOutput, Pass2Error> run_first_output(const OrtSessionHandle& session, const PreparedInputs& inputs);
 
 // "[1, 12, 9]"
 std::string shape_text(std::span<const std::int64_t> shape);
@@ -140,7 +141,7 @@ class PoisoningMutex {
   };
 
   // The guard, or the "session mutex poisoned" error.
-  Result<std::unique_ptr<Guard>, Pass2Error> lock();
+  std::expected<std::unique_ptr<Guard>, Pass2Error> lock();
   bool poisoned() const noexcept;
 
  private:

@@ -1,9 +1,13 @@
 // Results: every fallible call returns std::expected<T, E>, where E is the
-// component's own error enum (or a small struct around it). Nothing throws
-// across a component boundary; see panic.hpp for the one exception type.
+// component's own error type (a small struct around an enum, its display
+// text read with message()). Nothing throws across a component boundary; see
+// panic.hpp for the one exception type.
 //
-//   quorvel::Result<Config, PackError> r = registry.resolve_merged(...);
+//   std::expected<Config, PackError> r = registry.resolve_merged(...);
 //   if (!r) return std::unexpected(r.error());
+//
+// Write std::expected<T, E> (std::expected<void, E> for a call with no
+// value). These aliases only remain for code written with them.
 #pragma once
 
 #include <expected>

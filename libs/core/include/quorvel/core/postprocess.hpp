@@ -16,7 +16,7 @@
 // leave text readable); the list is then partly repaired.
 #pragma once
 
-#include <quorvel/base/result.hpp>
+#include <expected>
 #include <quorvel/core/types.hpp>
 #include <quorvel/text/regex.hpp>
 
@@ -29,16 +29,20 @@ namespace quorvel::core::postprocess {
 // A name span followed by particles and a capitalised family name
 // (" van der Berg") is widened over them, repeatedly, unless the stretch is
 // a medical eponym or would swallow a non-name candidate.
-Status<text::RegexError> extend_compound_surnames(std::string_view text, std::vector<RawCandidate>& candidates);
+std::expected<void, text::RegexError> extend_compound_surnames(std::string_view text,
+                                                               std::vector<RawCandidate>& candidates);
 // A hospital, employer or school span directly preceded by Saint-, Sainte-,
 // St.-, Ste-, Sint- ... starts at the prefix; a person name so preceded
 // after a school word becomes an employer.
-Status<text::RegexError> expand_saint_org_prefixes(std::string_view text, std::vector<RawCandidate>& candidates);
+std::expected<void, text::RegexError> expand_saint_org_prefixes(std::string_view text,
+                                                                std::vector<RawCandidate>& candidates);
 // An address span is widened to the street word that starts its line and to
 // a house or box number that ends it.
-Status<text::RegexError> expand_address_lines(std::string_view text, std::vector<RawCandidate>& candidates);
+std::expected<void, text::RegexError> expand_address_lines(std::string_view text,
+                                                           std::vector<RawCandidate>& candidates);
 // A birth-date span is widened over the exact age that follows it.
-Status<text::RegexError> extend_birth_dates_over_ages(std::string_view text, std::vector<RawCandidate>& candidates);
+std::expected<void, text::RegexError> extend_birth_dates_over_ages(std::string_view text,
+                                                                   std::vector<RawCandidate>& candidates);
 
 // The forms under which a patient or student name may recur: the name with
 // any honorific removed, surname first, the given names alone, the particle
@@ -51,6 +55,6 @@ std::vector<std::string> derive_name_variants(std::string_view name);
 // UTF-16 offsets rewritten. A form too long to compile is skipped; a search
 // that hits a limit of the pattern engine is an error (a name would stay
 // readable), and the list is then left in an unspecified order.
-Status<text::RegexError> propagate_named_entities(std::string_view text, std::vector<DetectedSpan>& spans);
+std::expected<void, text::RegexError> propagate_named_entities(std::string_view text, std::vector<DetectedSpan>& spans);
 
 }  // namespace quorvel::core::postprocess

@@ -16,7 +16,7 @@
 // never an empty result.
 #pragma once
 
-#include <quorvel/base/result.hpp>
+#include <expected>
 #include <quorvel/core/pass1.hpp>
 #include <quorvel/core/pass2/engine.hpp>
 #include <quorvel/core/types.hpp>
@@ -60,7 +60,7 @@ struct ScrubError {
 };
 
 // `engine` may be null: the neural pass is then skipped.
-Result<ScrubResult, ScrubError> scrub_with_engine(std::string_view text, const ScrubOptions& options,
-                                                  const pass2::NeuralPiiEngine* engine);
+std::expected<ScrubResult, ScrubError> scrub_with_engine(std::string_view text, const ScrubOptions& options,
+                                                         const pass2::NeuralPiiEngine* engine);
 
 }  // namespace quorvel::core

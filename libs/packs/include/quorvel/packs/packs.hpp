@@ -9,7 +9,7 @@
 // Usage:
 //   const PackRegistry registry = PackRegistry::builtin();   // once per process
 //   for (const PackSummary& s : registry.list_summaries()) show(s);
-//   Result<MergedPackConfig, PackError> cfg = registry.resolve_merged("medical", "be-gp");
+//   std::expected<MergedPackConfig, PackError> cfg = registry.resolve_merged("medical", "be-gp");
 //   if (!cfg) return std::unexpected(cfg.error());          // cfg.error().message() is the display text
 //   if (cfg->has_validator("be_niss")) ...
 //   std::string prefix = cfg->placeholder_prefix("PatientName", "PERSON");
@@ -22,7 +22,7 @@
 // ordering), and walks follow that order; lists keep the manifest's order.
 #pragma once
 
-#include <quorvel/base/result.hpp>
+#include <expected>
 #include <quorvel/text/unicode.hpp>
 
 #include <functional>
@@ -102,7 +102,7 @@ struct DomainPack {
 // value of the wrong type or invalid TOML gives PackErrorKind::ParseError
 // ("missing field `description` ...", "invalid type: integer, expected a
 // string ...") with the position in the text.
-Result<DomainPack, PackError> parse_pack_manifest(std::string_view toml_text);
+std::expected<DomainPack, PackError> parse_pack_manifest(std::string_view toml_text);
 
 // ---------------------------------------------------------------------------
 // Summaries (what the pack list shows)
@@ -145,7 +145,7 @@ struct UserCustomRules {
 
   // Compiles every pattern (enabled or not) with the user dialect and
   // discards it; the first that fails, in list order, gives InvalidRegex.
-  [[nodiscard]] Status<PackError> validate() const;
+  [[nodiscard]] std::expected<void, PackError> validate() const;
 };
 
 // The validator keys every merged configuration enables, whatever the pack
@@ -199,7 +199,7 @@ class PackRegistry {
 
   // Pack + optional preset + optional user rules -> one configuration.
   // Fails with UnknownPack, UnknownPreset or InvalidRegex.
-  [[nodiscard]] Result<MergedPackConfig, PackError> resolve_merged(
+  [[nodiscard]] std::expected<MergedPackConfig, PackError> resolve_merged(
       std::string_view pack_id, std::optional<std::string_view> preset_id = std::nullopt,
       const std::optional<UserCustomRules>& user_rules = std::nullopt) const;
 

@@ -11,7 +11,7 @@
 // given to the call.
 #pragma once
 
-#include <quorvel/base/result.hpp>
+#include <expected>
 #include <quorvel/core/types.hpp>
 
 #include <cstdint>
@@ -20,7 +20,7 @@
 
 namespace quorvel::core::pass2 {
 
-using NeuralCandidates = Result<std::vector<RawCandidate>, Pass2Error>;
+using NeuralCandidates = std::expected<std::vector<RawCandidate>, Pass2Error>;
 
 class NeuralPiiEngine {
  public:

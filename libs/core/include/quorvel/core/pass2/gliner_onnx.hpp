@@ -33,8 +33,8 @@ class GlinerOnnxEngine final : public NeuralPiiEngine {
     std::string_view text;
   };
 
-  static Result<std::unique_ptr<GlinerOnnxEngine>, Pass2Error> from_dir(const std::filesystem::path& dir,
-                                                                        const Pass2Config& config);
+  static std::expected<std::unique_ptr<GlinerOnnxEngine>, Pass2Error> from_dir(const std::filesystem::path& dir,
+                                                                               const Pass2Config& config);
   ~GlinerOnnxEngine() override;
 
   NeuralCandidates detect(std::string_view text, const CalendarDate& reference_date) const override;

@@ -13,7 +13,7 @@
 
 namespace quorvel::core::pass2 {
 
-Result<std::unique_ptr<NeuralPiiEngine>, Pass2Error> load_engine_auto(const std::filesystem::path& dir,
-                                                                      const Pass2Config& config);
+std::expected<std::unique_ptr<NeuralPiiEngine>, Pass2Error> load_engine_auto(const std::filesystem::path& dir,
+                                                                             const Pass2Config& config);
 
 }  // namespace quorvel::core::pass2

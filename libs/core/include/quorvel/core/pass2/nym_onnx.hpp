@@ -27,8 +27,8 @@ namespace quorvel::core::pass2 {
 
 class NymOnnxEngine final : public NeuralPiiEngine {
  public:
-  static Result<std::unique_ptr<NymOnnxEngine>, Pass2Error> from_dir(const std::filesystem::path& dir,
-                                                                     const Pass2Config& config);
+  static std::expected<std::unique_ptr<NymOnnxEngine>, Pass2Error> from_dir(const std::filesystem::path& dir,
+                                                                            const Pass2Config& config);
   ~NymOnnxEngine() override;
 
   NeuralCandidates detect(std::string_view text, const CalendarDate& reference_date) const override;
