@@ -3,6 +3,7 @@
 //   {"ids": [...], "offsets": [[start, end], ...], "attentionMask": [...]}
 // with byte offsets into the input. Used by benchmarks and end-to-end tests.
 #include <quorvel/base/json.hpp>
+#include <quorvel/base/panic.hpp>
 #include <quorvel/tokenizer/tokenizer.hpp>
 
 #include <cstdio>
@@ -11,7 +12,9 @@
 #include <string>
 #include <string_view>
 
-int main(int argc, char** argv) {
+namespace {
+
+int tokenize(int argc, char** argv) {
   std::string path;
   bool add_special = true;
   for (int i = 1; i < argc; ++i) {
@@ -46,4 +49,15 @@ int main(int argc, char** argv) {
   out["attentionMask"] = enc->attention_mask;
   std::cout << quorvel::dump_json(out) << "\n";
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto status = quorvel::run_guarded([&] { return tokenize(argc, argv); });
+  if (!status) {
+    std::fprintf(stderr, "quorvel-tokenize: %s\n", status.error().c_str());
+    return 1;
+  }
+  return *status;
 }
