@@ -10,9 +10,10 @@ build: bootstrap
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev -j $(JOBS)
 
-# De-identifies the bundled sample letter and prints the result.
+# Starts the desktop program; without a display, de-identifies the bundled
+# sample letter on the command line and prints the result.
 run: build
-	@bash scripts/run-sample
+	@bash scripts/run-app
 
 # Every test: the warnings-as-errors build (build-ci/) with all tests, then
 # the tests of the libraries, the OCR sidecar and the developer programs

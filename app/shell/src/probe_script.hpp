@@ -20,6 +20,9 @@ inline constexpr const char* kProbeScript = R"JS(
   handler.postMessage(JSON.stringify({ kind: "invoke", command: "scrub_text", args: { req: { text: sample } } })).then((raw) => {
     probe("ok" in JSON.parse(raw) ? "session scrubbed" : "scrub failed");
   });
+  handler.postMessage(JSON.stringify({ kind: "invoke", command: "list_ocr_languages", args: {} })).then((raw) => {
+    probe("ok" in JSON.parse(raw) ? "ocr languages listed" : "ocr languages failed");
+  });
   try { eval("1"); probe("csp not enforced"); } catch (e) { probe("csp enforced"); }
   // Wrap whatever host object the page installs, now or later.
   const wrap = (host) => {
