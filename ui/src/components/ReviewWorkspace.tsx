@@ -1,9 +1,16 @@
-import { ClipboardPaste, FileText, FolderOpen, Route, ScanText } from "lucide-react";
+import { ArrowLeft, ClipboardPaste, FileText, FolderOpen, Route, ScanText, ShieldCheck } from "lucide-react";
 import { useState } from "react";
 import { fill, packName } from "../texts";
 import { pickAndScrubFlow, scrubClipboardFlow, scrubTextFlow } from "../store/flows";
 import { isMacPlatform } from "../store/rules";
-import { useUi } from "../store/store";
+import { backend } from "../backend";
+import { uiStore, useUi } from "../store/store";
+import { ActionBar } from "./actions/ActionBar";
+import type { ExportFormat } from "./actions/operations";
+import { HoverRing } from "./review/HoverRing";
+import { OriginalPane } from "./review/OriginalPane";
+import { ScrubbedPreview } from "./review/ScrubbedPreview";
+import { RestorePane } from "./RestorePane";
 import { useDragState } from "./dragState";
 import { useTexts } from "./useTexts";
 
@@ -85,13 +92,29 @@ function DocumentBar() {
   const detected = useUi((s) => s.autoDetectedPack);
   const preset = useUi((s) => s.activePreset);
   const stats = useUi((s) => s.stats);
-  const active = useUi((s) => s.spans.filter((span) => span.active).length);
+  const onRestore = useUi((s) => s.activeTab === "restore" && s.workflowMode === "ai_safe");
+  const setTab = useUi((s) => s.setActiveTab);
+  const active = useUi((s) => {
+    let n = 0;
+    for (const span of s.spans) if (span.active) n++;
+    return n;
+  });
   const packLabel = autoMode
     ? fill(texts.autoPackArrow, { pack: packName(texts, detected ?? pack) })
     : packName(texts, pack);
   const badge = "rounded-full border border-hairline bg-surface px-2.5 py-0.5 text-xs text-steel";
   return (
     <div className="flex flex-wrap items-center gap-2 border-b border-subtle px-6 py-3">
+      {onRestore && (
+        <button
+          type="button"
+          onClick={() => setTab("review")}
+          className="mr-1 flex items-center gap-1 rounded-lg border border-hairline px-2.5 py-1 text-sm hover:bg-mist"
+        >
+          <ArrowLeft className="h-4 w-4" aria-hidden />
+          Review
+        </button>
+      )}
       <FileText className="h-4 w-4 text-steel" aria-hidden />
       <span className="font-mono text-sm text-ink" data-testid="source-name">
         {name ?? "Clipboard Text"}
@@ -103,38 +126,89 @@ function DocumentBar() {
           {stats.pageCount}p · {stats.ocrUsed ? "OCR" : "PDF"}
         </span>
       )}
-      <span className={badge}>
+      <span className={badge} data-testid="redacted-count">
         {active} {active === 1 ? "entity redacted" : "entities redacted"}
       </span>
     </div>
   );
 }
 
-function Pane({ title, text, testId }: { title: string; text: string; testId: string }) {
+function LegendTip() {
+  const texts = useTexts();
+  const dismissed = useUi((s) => s.appStatus?.settings.legendTipDismissed === true);
+  if (dismissed) return null;
+  const dismiss = async () => {
+    try {
+      uiStore.getState().setSettings(await backend.updateSettings({ legendTipDismissed: true }));
+    } catch {
+      // The tip comes back next time; nothing else depends on it.
+    }
+  };
   return (
-    <section className="flex min-h-0 flex-1 flex-col rounded-xl border border-hairline bg-surface">
-      <h2 className="border-b border-subtle px-4 py-2.5 text-sm font-semibold text-ink">{title}</h2>
-      <div
-        data-testid={testId}
-        className="min-h-0 flex-1 overflow-auto whitespace-pre-wrap px-4 py-3 text-[14.5px] leading-7 text-ink"
-      >
-        {text}
+    <div className="mx-6 mt-4 flex items-center gap-3 rounded-lg border border-hairline bg-surface px-4 py-2 text-sm text-steel">
+      <span className="flex-1">{texts.legendBanner}</span>
+      <button type="button" onClick={() => void dismiss()} className="rounded px-2 py-0.5 text-xs font-semibold text-teal hover:bg-mist">
+        {texts.gotIt}
+      </button>
+    </div>
+  );
+}
+
+function AuditStrip() {
+  const report = useUi((s) => s.leakAuditReport);
+  const [details, setDetails] = useState(false);
+  if (!report?.passed) return null;
+  return (
+    <div data-testid="audit-strip" className="mx-6 mb-3 rounded-lg border border-emerald-300 bg-emerald-50 px-4 py-2 text-sm text-emerald-950">
+      <div className="flex items-center gap-2">
+        <ShieldCheck className="h-4 w-4 text-emerald-700" aria-hidden />
+        <span className="flex-1 font-medium">Leak Audit Passed ({report.checkedItems.length} checks verified)</span>
+        <button type="button" onClick={() => setDetails((d) => !d)} className="rounded px-2 py-0.5 text-xs font-semibold hover:bg-emerald-100">
+          {details ? "Hide details" : "Show details"}
+        </button>
       </div>
-    </section>
+      {details && (
+        <ul className="mt-1.5 list-disc pl-8 text-xs text-emerald-900">
+          {report.checkedItems.map((item) => (
+            <li key={item}>{item}</li>
+          ))}
+        </ul>
+      )}
+    </div>
   );
 }
 
 export function ReviewWorkspace() {
-  const original = useUi((s) => s.originalText);
-  const clean = useUi((s) => s.cleanText);
-  if (original === "") return <EmptyState />;
+  const texts = useTexts();
+  const loaded = useUi((s) => s.originalText !== "");
+  const mode = useUi((s) => s.workflowMode);
+  const tab = useUi((s) => s.activeTab);
+  const school = useUi((s) => s.activePack === "school");
+  // Kept while the workspace is mounted, across sessions.
+  const [format, setFormat] = useState<ExportFormat>("burn_in");
+  if (!loaded) return <EmptyState />;
   return (
     <div className="flex min-h-0 flex-1 flex-col">
       <DocumentBar />
-      <div className="flex min-h-0 flex-1 gap-4 p-6">
-        <Pane title="Original" text={original} testId="original-text" />
-        <Pane title="Scrubbed Preview" text={clean} testId="clean-text" />
-      </div>
+      {tab === "restore" && mode === "ai_safe" ? (
+        <RestorePane />
+      ) : (
+        <>
+          <HoverRing />
+          <LegendTip />
+          <div className="flex min-h-0 flex-1 flex-col gap-4 p-6 lg:flex-row">
+            <OriginalPane />
+            <ScrubbedPreview />
+          </div>
+          {mode === "share_safe" && <AuditStrip />}
+          {mode === "share_safe" && school && (
+            <div className="mx-6 mb-3 rounded-lg border border-amber-300 bg-amber-50 px-4 py-2 text-sm text-amber-950">
+              {texts.schoolPhotoLogoReminder}
+            </div>
+          )}
+          <ActionBar format={format} setFormat={setFormat} />
+        </>
+      )}
     </div>
   );
 }

@@ -5,6 +5,7 @@ import { rejectionText } from "../host/host";
 import { fill, packName } from "../texts";
 import { PACK_ORDER, visiblePackList } from "../store/rules";
 import { uiStore, useUi } from "../store/store";
+import { OfflineBadge } from "./OfflineBadge";
 import { useTexts } from "./useTexts";
 
 const FALLBACK_PACK_NAMES: Record<string, string> = {
@@ -128,10 +129,7 @@ export function Sidebar() {
         })}
       </ul>
       <div className="mt-auto space-y-3 px-1">
-        <div className="inline-flex items-center gap-1.5 rounded-full border border-hairline bg-surface px-2.5 py-1 text-xs text-ink">
-          <span className="h-2 w-2 rounded-full bg-teal" aria-hidden />
-          100% Offline
-        </div>
+        <OfflineBadge />
         {loaded && (
           <div className="font-mono text-sm text-steel" title={texts.autoClear} data-testid="countdown">
             {formatCountdown(remaining)}

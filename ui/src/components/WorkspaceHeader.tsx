@@ -5,6 +5,7 @@ import { rejectionText } from "../host/host";
 import { pickAndScrubFlow } from "../store/flows";
 import { isModeSwitchVisible } from "../store/rules";
 import { uiStore, useUi } from "../store/store";
+import { ModeComparisonPopover } from "./ModeComparisonPopover";
 
 async function wipe(): Promise<void> {
   try {
@@ -49,6 +50,7 @@ export function WorkspaceHeader() {
           </button>
         </div>
       )}
+      {shown && <ModeComparisonPopover />}
       <div className="ml-auto flex items-center gap-2">
         {original !== "" && (
           <button
