@@ -108,7 +108,7 @@ describe("selections", () => {
     document.body.append(root);
     return root;
   }
-  const rangeOf = (root: Node, from: [Node, number], to: [Node, number]) => {
+  const rangeOf = (from: [Node, number], to: [Node, number]) => {
     const range = document.createRange();
     range.setStart(...from);
     range.setEnd(...to);
@@ -118,7 +118,7 @@ describe("selections", () => {
   it("measures offsets in UTF-16 units of the text before it, emoji included", () => {
     const root = holder("😀 Hello Pieter\n");
     const text = root.firstChild!.firstChild!;
-    expect(selectionInside(root, rangeOf(root, [text, 9], [text, 15]))).toEqual({
+    expect(selectionInside(root, rangeOf([text, 9], [text, 15]))).toEqual({
       startUtf16: 9,
       endUtf16: 15,
       surface: "Pieter",
@@ -129,7 +129,7 @@ describe("selections", () => {
     const root = holder("one line\n", "two Jan three\n");
     const first = root.firstChild!.firstChild!;
     const lastRun = root.lastChild!.lastChild!;
-    const found = selectionInside(root, rangeOf(root, [first, 4], [lastRun, 6]));
+    const found = selectionInside(root, rangeOf([first, 4], [lastRun, 6]));
     expect(found).toEqual({ startUtf16: 4, endUtf16: 9 + 13, surface: "line\ntwo Jan three" });
   });
 
@@ -139,7 +139,7 @@ describe("selections", () => {
   ])("%s gives no pending selection", (_n, from, to) => {
     const root = holder("a     b");
     const text = root.firstChild!.firstChild!;
-    expect(selectionInside(root, rangeOf(root, [text, from], [text, to]))).toBeNull();
+    expect(selectionInside(root, rangeOf([text, from], [text, to]))).toBeNull();
   });
 
   it("a selection reaching outside the text gives none", () => {
@@ -147,7 +147,7 @@ describe("selections", () => {
     const outside = document.createElement("p");
     outside.textContent = "outside";
     document.body.append(outside);
-    expect(selectionInside(root, rangeOf(document.body, [root.firstChild!.firstChild!, 0], [outside.firstChild!, 3]))).toBeNull();
+    expect(selectionInside(root, rangeOf([root.firstChild!.firstChild!, 0], [outside.firstChild!, 3]))).toBeNull();
   });
 });
 
