@@ -39,6 +39,21 @@ TEST_F(SettingsCommandsTest, Hotkeys) {
 
   EXPECT_TRUE(ok("update_settings", req({{"hotkey", nullptr}}))["hotkey"].is_null());
   EXPECT_TRUE(ok("update_settings", req({{"language", "nl"}}))["hotkey"].is_null()) << "absent leaves it";
+
+  host_.fail_shortcut_registration(std::nullopt);
+  // The array form: twelve values in the request's order.
+  Json as_array = Json::array({"fr", "Ctrl+B", 9, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr});
+  const Json saved = ok("update_settings", req(as_array));
+  EXPECT_EQ(saved["language"], "fr");
+  EXPECT_EQ(saved["hotkey"], "Ctrl+B");
+  EXPECT_EQ(saved["autoClearMinutes"], 9);
+  as_array.erase(11);
+  EXPECT_EQ(error("update_settings", req(as_array)),
+            "invalid args `req` for command `update_settings`: invalid length 11, expected struct "
+            "UpdateSettingsRequest with 12 elements");
+  EXPECT_EQ(error("update_settings", req({{"onboardingComplete", true}, {"onboardingCompleted", true}})),
+            "invalid args `req` for command `update_settings`: duplicate field `onboardingComplete`");
 }
 
 TEST_F(SettingsCommandsTest, AnErrorKeepsTheEarlierChangesUnsaved) {

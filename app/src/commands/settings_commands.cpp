@@ -77,14 +77,10 @@ std::expected<SettingsUpdate, std::string> read_update(const ArgReader& args) {
     return {};
   };
   if (auto r = take_string(kLanguage, u.language); !r) return std::unexpected(r.error());
-  // hotkey: absent leaves it; null clears it. Only the object form can tell
-  // them apart; in the array form a null element counts as absent.
-  if (const Json& value = **req; value.is_object() && value.contains("hotkey")) {
-    u.hotkey_given = true;
-    if (!value["hotkey"].is_null()) {
-      if (auto r = take_string(kHotkey, u.hotkey); !r) return std::unexpected(r.error());
-    }
-  } else if (f[kHotkey] != nullptr) {
+  // hotkey: absent leaves it; null clears it (in the array form every
+  // element is given, so a null there clears it too).
+  const Json& value = **req;
+  if ((value.is_object() && value.contains("hotkey")) || value.is_array()) {
     u.hotkey_given = true;
     if (auto r = take_string(kHotkey, u.hotkey); !r) return std::unexpected(r.error());
   }
