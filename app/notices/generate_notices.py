@@ -33,14 +33,27 @@ def dpkg_field(package, field):
 
 
 def runtime_package(dev_package):
-    """The library package a -dev package stands for (its first lib* dependency)."""
+    """The library package a -dev package stands for: among its lib* dependencies,
+    the one that shares the longest beginning with its name (not a -common,
+    -data, -bin or -doc package), else the first."""
     if not dev_package.endswith("-dev"):
         return dev_package
+    base = dev_package[: -len("-dev")]
+    candidates = []
     for dep in dpkg_field(dev_package, "Depends").split(","):
         name = dep.strip().split(" ")[0].split(":")[0]
-        if name.startswith("lib") and not name.endswith("-dev") and not name.endswith("-doc"):
-            return name
-    return dev_package
+        if name.startswith("lib") and not re.search(r"-(dev|doc|common|data|bin)$", name):
+            candidates.append(name)
+    if not candidates:
+        return dev_package
+
+    def shared(name):
+        n = 0
+        while n < min(len(name), len(base)) and name[n] == base[n]:
+            n += 1
+        return n
+
+    return max(candidates, key=shared)
 
 
 def licence_of(package):
