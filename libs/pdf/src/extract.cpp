@@ -1,6 +1,7 @@
 #include "quorvel/pdf/extract.hpp"
 
 #include "quorvel/pdf/pdfium_loader.hpp"
+#include "text_layer.hpp"
 
 #include <quorvel/image/image.hpp>
 #include <quorvel/text/unicode.hpp>
@@ -16,8 +17,6 @@ using ocr::NormBox;
 using ocr::OcrDocument;
 using ocr::OcrPage;
 using ocr::OcrWord;
-
-bool is_scalar_value(char32_t cp) { return cp != 0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF); }
 
 // Unicode White_Space at both ends removed.
 std::string_view trim_ws(std::string_view s) {
@@ -54,65 +53,15 @@ std::uint32_t scaled_side(float points, float scale) {
   return static_cast<std::uint32_t>(scaled);
 }
 
-struct LayerText {
-  std::string text;
-  std::vector<OcrWord> words;
-};
-
-// The text layer in PDFium's character order, which is taken as reading order.
-LayerText read_text_layer(const Page& page, const TextPage& text_page, PixelSize px) {
-  LayerText out;
-  std::string word;
-  std::optional<NormBox> word_box;
-  bool after_cr = false;
-  auto finish_word = [&] {
-    if (!word.empty() && word_box) out.words.push_back(OcrWord{word, std::nullopt, *word_box});
-    word.clear();
-    word_box.reset();
-  };
-  const int count = text_page.char_count();
-  for (int i = 0; i < count; ++i) {
-    const char32_t cp = text_page.unicode(i);
-    if (!is_scalar_value(cp)) continue;
-    if (cp == U'\r') {
-      finish_word();
-      out.text.push_back('\n');
-      after_cr = true;
-      continue;
-    }
-    if (cp == U'\n') {
-      if (after_cr) {
-        after_cr = false;
-        continue;
-      }
-      finish_word();
-      out.text.push_back('\n');
-      continue;
-    }
-    after_cr = false;
-    if (text::is_white_space(cp)) {
-      finish_word();
-      out.text.push_back(' ');
-      continue;
-    }
-    text::append_utf8(out.text, cp);
-    text::append_utf8(word, cp);
-    const auto rect = text_page.best_char_box(i);
-    if (!rect) continue;
-    const auto box = pdf_rect_to_norm_box(page, *rect, px.width, px.height);
-    if (!box) continue;
-    if (!word_box) {
-      word_box = *box;
-    } else {
-      const float left = std::min(word_box->x, box->x);
-      const float top = std::min(word_box->y, box->y);
-      const float right = std::max(word_box->x + word_box->width, box->x + box->width);
-      const float bottom = std::max(word_box->y + word_box->height, box->y + box->height);
-      word_box = NormBox::clamped(left, top, right - left, bottom - top);
-    }
-  }
-  finish_word();
-  return out;
+TextLayer read_text_layer(const Page& page, const TextPage& text_page, PixelSize px) {
+  return build_text_layer(
+      static_cast<std::size_t>(text_page.char_count()),
+      [&](std::size_t i) { return text_page.unicode(static_cast<int>(i)); },
+      [&](std::size_t i) -> std::optional<NormBox> {
+        const auto rect = text_page.best_char_box(static_cast<int>(i));
+        if (!rect) return std::nullopt;
+        return pdf_rect_to_norm_box(page, *rect, px.width, px.height);
+      });
 }
 
 // The text layer plus the OCR lines it does not already hold.
@@ -146,7 +95,7 @@ Result<OcrPage, PdfError> read_page(const Page& page, std::size_t number, const 
   out.height_pt = std::isnan(height) ? 1.0f : std::max(height, 1.0f);
   const PixelSize px = page_pixel_size(width, height, static_cast<float>(kOcrDpi) / 72.0f);
 
-  LayerText layer;
+  TextLayer layer;
   if (auto text_page = page.load_text_page()) layer = read_text_layer(page, *text_page, px);
   const std::string layer_trimmed(trim_ws(layer.text));
 

@@ -1,1 +1,205 @@
 #include "fixtures.hpp"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <qpdf/QUtil.hh>
+#include <zlib.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace quorvel::pdf::testing {
+namespace {
+
+cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
+  auto* out = static_cast<Bytes*>(closure);
+  out->insert(out->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// Opens `pdf`, lets `edit` change it, writes it back.
+template <class F>
+Bytes edit_pdf(const Bytes& pdf, F&& edit) {
+  QPDF q;
+  q.setSuppressWarnings(true);
+  q.processMemoryFile("fixture", reinterpret_cast<const char*>(pdf.data()), pdf.size());
+  edit(q);
+  QPDFWriter w(q);
+  w.setOutputMemory();
+  w.setDeterministicID(true);
+  w.setDecodeLevel(qpdf_dl_none);  // streams we did not make stay as they are
+  w.write();
+  auto buffer = w.getBufferSharedPointer();
+  return Bytes(buffer->getBuffer(), buffer->getBuffer() + buffer->getSize());
+}
+
+QPDFObjectHandle page_at(QPDF& q, int page) { return QPDFPageDocumentHelper(q).getAllPages().at(page).getObjectHandle(); }
+
+QPDFObjectHandle own_resources(QPDFObjectHandle page) {
+  QPDFObjectHandle res = QPDFPageObjectHelper(page).getAttribute("/Resources", true);
+  if (!res.isDictionary()) {
+    res = QPDFObjectHandle::newDictionary();
+    page.replaceKey("/Resources", res);
+  }
+  return res;
+}
+
+QPDFObjectHandle sub_dictionary(QPDFObjectHandle dict, const std::string& key) {
+  QPDFObjectHandle sub = dict.getKey(key);
+  if (!sub.isDictionary()) {
+    sub = QPDFObjectHandle::newDictionary();
+    dict.replaceKey(key, sub);
+  } else if (sub.isIndirect()) {
+    sub = sub.shallowCopy();
+    dict.replaceKey(key, sub);
+  }
+  return sub;
+}
+
+void append_content(QPDF& q, QPDFObjectHandle page, const std::string& content) {
+  QPDFPageObjectHelper(page).addPageContents(QPDFObjectHandle::newStream(&q, content), false);
+}
+
+QPDFObjectHandle form_stream(QPDF& q, const std::string& content, QPDFObjectHandle resources, double w, double h) {
+  QPDFObjectHandle form = QPDFObjectHandle::newStream(&q, content);
+  QPDFObjectHandle dict = form.getDict();
+  dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+  dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+  dict.replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 " + std::to_string(w) + " " + std::to_string(h) + "]"));
+  if (resources.isDictionary()) dict.replaceKey("/Resources", resources);
+  return form;
+}
+
+}  // namespace
+
+Bytes make_text_pdf(const std::vector<PageSpec>& pages) {
+  Bytes out;
+  const PageSpec first = pages.empty() ? PageSpec{} : pages.front();
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append, &out, first.width, first.height);
+  cairo_t* cr = cairo_create(surface);
+  for (const auto& page : pages) {
+    cairo_pdf_surface_set_size(surface, page.width, page.height);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    for (const auto& run : page.runs) {
+      cairo_set_source_rgb(cr, run.red, run.green, run.blue);
+      cairo_set_font_size(cr, run.size);
+      cairo_move_to(cr, run.x, run.baseline);
+      cairo_show_text(cr, run.text.c_str());
+    }
+    cairo_show_page(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  cairo_surface_destroy(surface);
+  return out;
+}
+
+Bytes with_rotation(const Bytes& pdf, int degrees) {
+  return edit_pdf(pdf, [&](QPDF& q) {
+    for (auto& page : QPDFPageDocumentHelper(q).getAllPages()) {
+      page.getObjectHandle().replaceKey("/Rotate", QPDFObjectHandle::newInteger(degrees));
+    }
+  });
+}
+
+Bytes with_crop_box(const Bytes& pdf, double llx, double lly, double urx, double ury) {
+  return edit_pdf(pdf, [&](QPDF& q) {
+    for (auto& page : QPDFPageDocumentHelper(q).getAllPages()) {
+      page.getObjectHandle().replaceKey("/CropBox", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                                                        QPDFObjectHandle::newReal(llx, 2), QPDFObjectHandle::newReal(lly, 2),
+                                                        QPDFObjectHandle::newReal(urx, 2), QPDFObjectHandle::newReal(ury, 2)}));
+    }
+  });
+}
+
+Bytes with_image(const Bytes& pdf, int page_index, int forms) {
+  return edit_pdf(pdf, [&](QPDF& q) {
+    QPDFObjectHandle page = page_at(q, page_index);
+    std::string pixels(64, '\0');  // 8 × 8 black, DeviceGray
+    QPDFObjectHandle image = QPDFObjectHandle::newStream(&q, pixels);
+    QPDFObjectHandle idict = image.getDict();
+    idict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    idict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+    idict.replaceKey("/Width", QPDFObjectHandle::newInteger(8));
+    idict.replaceKey("/Height", QPDFObjectHandle::newInteger(8));
+    idict.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
+    idict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+    // Innermost first: the image in a form, that form in the next, ...
+    QPDFObjectHandle drawn = image;
+    std::string name = "/Im0";
+    std::string content = "q 40 0 0 40 400 700 cm " + name + " Do Q\n";
+    for (int i = 0; i < forms; ++i) {
+      QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
+      QPDFObjectHandle xo = QPDFObjectHandle::newDictionary();
+      xo.replaceKey(name, drawn);
+      res.replaceKey("/XObject", xo);
+      drawn = form_stream(q, content, res, 595, 842);
+      name = "/Fx" + std::to_string(i);
+      content = "q " + name + " Do Q\n";
+    }
+    QPDFObjectHandle res = own_resources(page);
+    sub_dictionary(res, "/XObject").replaceKey(name, drawn);
+    append_content(q, page, content);
+  });
+}
+
+Bytes with_annotation(const Bytes& pdf, int page_index, bool with_appearance) {
+  return edit_pdf(pdf, [&](QPDF& q) {
+    QPDFObjectHandle page = page_at(q, page_index);
+    QPDFObjectHandle annot = QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Square /Rect [400 100 500 150] >>");
+    if (with_appearance) {
+      QPDFObjectHandle ap = QPDFObjectHandle::newDictionary();
+      ap.replaceKey("/N", form_stream(q, "0 0 0 rg 0 0 100 50 re f\n", QPDFObjectHandle::newNull(), 100, 50));
+      annot.replaceKey("/AP", ap);
+    }
+    page.replaceKey("/Annots", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{q.makeIndirectObject(annot)}));
+  });
+}
+
+Bytes with_filled_field(const Bytes& pdf, int page_index) {
+  return edit_pdf(pdf, [&](QPDF& q) {
+    QPDFObjectHandle page = page_at(q, page_index);
+    QPDFObjectHandle font = q.makeIndirectObject(
+        QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+    QPDFObjectHandle font_res = QPDFObjectHandle::newDictionary();
+    font_res.replaceKey("/Helv", font);
+    QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
+    res.replaceKey("/Font", font_res);
+    QPDFObjectHandle ap = QPDFObjectHandle::newDictionary();
+    ap.replaceKey("/N", form_stream(q, "/Tx BMC BT /Helv 14 Tf 0 g 2 6 Td (Jane Doe) Tj ET EMC\n", res, 200, 24));
+    QPDFObjectHandle widget = q.makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (patient) /V (Jane Doe) /F 4 /Rect [300 500 500 524] "
+        "/DA (/Helv 14 Tf 0 g) >>"));
+    widget.replaceKey("/AP", ap);
+    widget.replaceKey("/P", page);
+    page.replaceKey("/Annots", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{widget}));
+    QPDFObjectHandle acroform = QPDFObjectHandle::newDictionary();
+    acroform.replaceKey("/Fields", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{widget}));
+    acroform.replaceKey("/DR", res);
+    acroform.replaceKey("/DA", QPDFObjectHandle::newString("/Helv 0 Tf 0 g"));
+    q.getRoot().replaceKey("/AcroForm", q.makeIndirectObject(acroform));
+  });
+}
+
+Bytes with_huge_content(const Bytes& pdf, int page_index, std::size_t bytes) {
+  std::string blanks(bytes, ' ');
+  uLongf size = compressBound(static_cast<uLong>(blanks.size()));
+  std::string packed(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(blanks.data()),
+                static_cast<uLong>(blanks.size()), 9) != Z_OK) {
+    throw std::runtime_error("compress2 failed");
+  }
+  packed.resize(size);
+  return edit_pdf(pdf, [&](QPDF& q) {
+    QPDFObjectHandle page = page_at(q, page_index);
+    QPDFObjectHandle stream = QPDFObjectHandle::newStream(&q);
+    stream.replaceStreamData(packed, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+    QPDFPageObjectHelper(page).addPageContents(stream, false);
+  });
+}
+
+}  // namespace quorvel::pdf::testing

@@ -1,4 +1,6 @@
-// PDFs made at test time for the PDF tests.
+// PDFs made at test time for the PDF tests: text pages drawn with Cairo
+// (real fonts, real character boxes), then edited with qpdf (crop boxes,
+// rotation, images behind nested forms, annotations, filled fields).
 #pragma once
 
 #include <cstdint>
@@ -8,5 +10,35 @@
 namespace quorvel::pdf::testing {
 
 using Bytes = std::vector<std::uint8_t>;
+
+struct TextRun {
+  double x = 72;        // points from the left
+  double baseline = 72; // points from the top
+  std::string text;
+  double size = 12;
+  double red = 0, green = 0, blue = 0;
+};
+
+struct PageSpec {
+  double width = 595.28;  // A4
+  double height = 841.89;
+  std::vector<TextRun> runs;
+};
+
+// One page per spec, text in DejaVu Sans.
+Bytes make_text_pdf(const std::vector<PageSpec>& pages);
+
+// Each edit returns a new PDF; `page` is 0-based.
+Bytes with_rotation(const Bytes& pdf, int degrees);  // /Rotate on every page
+Bytes with_crop_box(const Bytes& pdf, double llx, double lly, double urx, double ury);  // every page
+// An 8 × 8 image drawn at (x, y) size 40 points, reached through `forms`
+// nested form XObjects (0: drawn by the page itself).
+Bytes with_image(const Bytes& pdf, int page, int forms);
+// A square annotation with an appearance stream.
+Bytes with_annotation(const Bytes& pdf, int page, bool with_appearance);
+// A text field whose value "Jane Doe" is drawn by its widget's appearance.
+Bytes with_filled_field(const Bytes& pdf, int page);
+// A page content stream that decompresses to `bytes` blanks (a small file).
+Bytes with_huge_content(const Bytes& pdf, int page, std::size_t bytes);
 
 }  // namespace quorvel::pdf::testing
