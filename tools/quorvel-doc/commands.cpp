@@ -1,5 +1,6 @@
 #include "commands.hpp"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -17,7 +18,11 @@ constexpr Command kCommands[] = {
 
 void print_usage(std::ostream& err) {
   err << "quorvel-doc: usage:";
-  for (const auto& c : kCommands) err << " quorvel-doc " << c.name << ' ' << c.usage << ';';
+  const char* separator = " ";
+  for (const auto& c : kCommands) {
+    err << separator << "quorvel-doc " << c.name << ' ' << c.usage;
+    separator = "; ";
+  }
   err << '\n';
 }
 
@@ -31,7 +36,10 @@ int fail(CommandIo io, std::string_view message) {
 }
 
 std::optional<WipedBuffer> read_file(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+  // A folder would open and then report a size no read can deliver.
+  std::error_code ec;
+  std::ifstream in;
+  if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
   if (!in) {
     error = "cannot read " + path;
     return std::nullopt;
@@ -39,7 +47,7 @@ std::optional<WipedBuffer> read_file(const std::string& path, std::string& error
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
   in.seekg(0, std::ios::beg);
-  if (size < 0 || !in) {  // a folder opens but cannot seek or read
+  if (size < 0 || !in) {
     error = "cannot read " + path;
     return std::nullopt;
   }

@@ -210,9 +210,14 @@ bool Page::has_annotation_with_appearance() const {
   for (int i = 0; i < count; ++i) {
     FPDF_ANNOTATION annot = api_->FPDFPage_GetAnnot(page, i);
     if (!annot) continue;
-    const bool has_ap = api_->FPDFAnnot_HasKey(annot, "AP") != 0;
+    // The renderer makes an appearance for annotations that lack one (a
+    // field filled by a program that leaves that to the viewer): only links
+    // and pop-ups without /AP draw nothing.
+    const int subtype = api_->FPDFAnnot_GetSubtype(annot);
+    const bool drawn = api_->FPDFAnnot_HasKey(annot, "AP") != 0 ||
+                       (subtype != FPDF_ANNOT_LINK && subtype != FPDF_ANNOT_POPUP);
     api_->FPDFPage_CloseAnnot(annot);
-    if (has_ap) return true;
+    if (drawn) return true;
   }
   return false;
 }

@@ -42,6 +42,7 @@ namespace quorvel::pdf {
   X(FPDFPage_GetAnnot)                 \
   X(FPDFPage_CloseAnnot)               \
   X(FPDFAnnot_HasKey)                  \
+  X(FPDFAnnot_GetSubtype)              \
   X(FPDFBitmap_CreateEx)               \
   X(FPDFBitmap_FillRect)               \
   X(FPDFBitmap_GetBuffer)              \

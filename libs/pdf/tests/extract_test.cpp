@@ -127,9 +127,11 @@ TEST(Extract, AnnotationsWithAppearanceAndFilledFieldsAreRecognised) {
   };
   const Bytes base = testing::make_text_pdf({kDigital});
   const Case cases[] = {
-      {"annotation without appearance", testing::with_annotation(base, 0, false), "digital"},
+      {"annotation the renderer draws without appearance", testing::with_annotation(base, 0, false), "mixed"},
       {"annotation with appearance", testing::with_annotation(base, 0, true), "mixed"},
       {"filled field", testing::with_filled_field(base, 0), "mixed"},
+      {"filled field drawn by the renderer", testing::with_filled_field(base, 0, false), "mixed"},
+      {"link", testing::with_link(base, 0), "digital"},
   };
   for (const auto& c : cases) {
     ScriptedOcr ocr;

@@ -60,8 +60,12 @@ QPDFObjectHandle sub_dictionary(QPDFObjectHandle dict, const std::string& key) {
   return sub;
 }
 
+// Cairo leaves its y-flipping matrix in force at the end of a page: the
+// existing content is wrapped in q … Q so that ours starts from the default.
 void append_content(QPDF& q, QPDFObjectHandle page, const std::string& content) {
-  QPDFPageObjectHelper(page).addPageContents(QPDFObjectHandle::newStream(&q, content), false);
+  QPDFPageObjectHelper helper(page);
+  helper.addPageContents(QPDFObjectHandle::newStream(&q, "q\n"), true);
+  helper.addPageContents(QPDFObjectHandle::newStream(&q, "Q\n" + content), false);
 }
 
 QPDFObjectHandle form_stream(QPDF& q, const std::string& content, QPDFObjectHandle resources, double w, double h) {
@@ -147,6 +151,42 @@ Bytes with_image(const Bytes& pdf, int page_index, int forms) {
   });
 }
 
+Bytes with_scanned_text(const Bytes& pdf, int page_index, const std::string& text) {
+  // 5 × 1 inch at 200 dpi, black text on white.
+  const int w = 1000, h = 200;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 60);
+  cairo_move_to(cr, 20, 120);
+  cairo_show_text(cr, text.c_str());
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  std::string grey(static_cast<std::size_t>(w) * h, '\0');
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) grey[static_cast<std::size_t>(y) * w + x] = static_cast<char>(data[y * stride + x * 4 + 1]);
+  }
+  cairo_surface_destroy(surface);
+  return edit_pdf(pdf, [&](QPDF& q) {
+    QPDFObjectHandle page = page_at(q, page_index);
+    QPDFObjectHandle image = QPDFObjectHandle::newStream(&q, grey);
+    QPDFObjectHandle d = image.getDict();
+    d.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    d.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+    d.replaceKey("/Width", QPDFObjectHandle::newInteger(w));
+    d.replaceKey("/Height", QPDFObjectHandle::newInteger(h));
+    d.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
+    d.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+    sub_dictionary(own_resources(page), "/XObject").replaceKey("/Scan", image);
+    append_content(q, page, "q 360 0 0 72 72 680 cm /Scan Do Q\n");
+  });
+}
+
 Bytes with_annotation(const Bytes& pdf, int page_index, bool with_appearance) {
   return edit_pdf(pdf, [&](QPDF& q) {
     QPDFObjectHandle page = page_at(q, page_index);
@@ -160,7 +200,7 @@ Bytes with_annotation(const Bytes& pdf, int page_index, bool with_appearance) {
   });
 }
 
-Bytes with_filled_field(const Bytes& pdf, int page_index) {
+Bytes with_filled_field(const Bytes& pdf, int page_index, bool with_appearance) {
   return edit_pdf(pdf, [&](QPDF& q) {
     QPDFObjectHandle page = page_at(q, page_index);
     QPDFObjectHandle font = q.makeIndirectObject(
@@ -174,14 +214,23 @@ Bytes with_filled_field(const Bytes& pdf, int page_index) {
     QPDFObjectHandle widget = q.makeIndirectObject(QPDFObjectHandle::parse(
         "<< /Type /Annot /Subtype /Widget /FT /Tx /T (patient) /V (Jane Doe) /F 4 /Rect [300 500 500 524] "
         "/DA (/Helv 14 Tf 0 g) >>"));
-    widget.replaceKey("/AP", ap);
+    if (with_appearance) widget.replaceKey("/AP", ap);
     widget.replaceKey("/P", page);
     page.replaceKey("/Annots", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{widget}));
     QPDFObjectHandle acroform = QPDFObjectHandle::newDictionary();
     acroform.replaceKey("/Fields", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{widget}));
     acroform.replaceKey("/DR", res);
     acroform.replaceKey("/DA", QPDFObjectHandle::newString("/Helv 0 Tf 0 g"));
+    if (!with_appearance) acroform.replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
     q.getRoot().replaceKey("/AcroForm", q.makeIndirectObject(acroform));
+  });
+}
+
+Bytes with_link(const Bytes& pdf, int page_index) {
+  return edit_pdf(pdf, [&](QPDF& q) {
+    QPDFObjectHandle annot = q.makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /Annot /Subtype /Link /Rect [72 700 200 720] /Border [0 0 0] /A << /S /URI /URI (https://example.org) >> >>"));
+    page_at(q, page_index).replaceKey("/Annots", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{annot}));
   });
 }
 

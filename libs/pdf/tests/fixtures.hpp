@@ -34,10 +34,15 @@ Bytes with_crop_box(const Bytes& pdf, double llx, double lly, double urx, double
 // An 8 × 8 image drawn at (x, y) size 40 points, reached through `forms`
 // nested form XObjects (0: drawn by the page itself).
 Bytes with_image(const Bytes& pdf, int page, int forms);
+// `text` drawn into a 200 dpi greyscale picture placed at the top of the
+// page: a scan, readable only by recognition.
+Bytes with_scanned_text(const Bytes& pdf, int page, const std::string& text);
 // A square annotation with an appearance stream.
 Bytes with_annotation(const Bytes& pdf, int page, bool with_appearance);
 // A text field whose value "Jane Doe" is drawn by its widget's appearance.
-Bytes with_filled_field(const Bytes& pdf, int page);
+Bytes with_filled_field(const Bytes& pdf, int page, bool with_appearance = true);
+// A link annotation (no appearance).
+Bytes with_link(const Bytes& pdf, int page);
 // A page content stream that decompresses to `bytes` blanks (a small file).
 Bytes with_huge_content(const Bytes& pdf, int page, std::size_t bytes);
 

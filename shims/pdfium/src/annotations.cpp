@@ -33,4 +33,17 @@ QPDFIUM_EXPORT FPDF_BOOL FPDFAnnot_HasKey(FPDF_ANNOTATION annot, FPDF_BYTESTRING
   });
 }
 
+QPDFIUM_EXPORT int FPDFAnnot_GetSubtype(FPDF_ANNOTATION annot) {
+  return qpdfium::guarded(FPDF_ANNOT_UNKNOWN, [&] {
+    if (!annot) return FPDF_ANNOT_UNKNOWN;
+    QPDFObjectHandle subtype = annot->dict.getKey("/Subtype");
+    if (!subtype.isName()) return FPDF_ANNOT_UNKNOWN;
+    const std::string name = subtype.getName();
+    if (name == "/Link") return FPDF_ANNOT_LINK;
+    if (name == "/Popup") return FPDF_ANNOT_POPUP;
+    if (name == "/Widget") return FPDF_ANNOT_WIDGET;
+    return FPDF_ANNOT_OTHER;
+  });
+}
+
 }  // extern "C"

@@ -72,6 +72,13 @@ typedef struct FPDF_FORMFILLINFO_ {
 #define FPDF_PAGEOBJ_SHADING 4
 #define FPDF_PAGEOBJ_FORM 5
 
+/* FPDFAnnot_GetSubtype (the kinds callers tell apart) */
+#define FPDF_ANNOT_UNKNOWN 0
+#define FPDF_ANNOT_LINK 2
+#define FPDF_ANNOT_POPUP 16
+#define FPDF_ANNOT_WIDGET 20
+#define FPDF_ANNOT_OTHER 1000 /* any other subtype */
+
 /* FPDFBitmap_CreateEx formats: 4 bytes a pixel, B, G, R, A in memory. */
 #define FPDFBitmap_BGRA 4
 
@@ -139,6 +146,7 @@ QPDFIUM_EXPORT int FPDFPage_GetAnnotCount(FPDF_PAGE page);
 QPDFIUM_EXPORT FPDF_ANNOTATION FPDFPage_GetAnnot(FPDF_PAGE page, int index);
 QPDFIUM_EXPORT void FPDFPage_CloseAnnot(FPDF_ANNOTATION annot);
 QPDFIUM_EXPORT FPDF_BOOL FPDFAnnot_HasKey(FPDF_ANNOTATION annot, FPDF_BYTESTRING key);
+QPDFIUM_EXPORT int FPDFAnnot_GetSubtype(FPDF_ANNOTATION annot);
 
 /* Bitmaps: width × height, 4 bytes a pixel. With `first_scan` NULL the
  * library owns (and zeroes on destroy) the pixels; sizes beyond the pixel cap

@@ -165,8 +165,9 @@ class Page {
   // May fail; callers then treat the page as having no text.
   [[nodiscard]] Result<TextPage, std::string> load_text_page() const;
   [[nodiscard]] PageObjects objects() const;
-  // Any annotation with an appearance (/AP): drawn into the page image but
-  // not part of the text layer.
+  // Any annotation that is drawn into the page image but is not part of the
+  // text layer: one with an appearance (/AP), or one the renderer makes an
+  // appearance for (every subtype but links and pop-ups).
   [[nodiscard]] bool has_annotation_with_appearance() const;
   // The page drawn at exactly width × height pixels on white, upright, form
   // fields drawn on top when the document has an interactive form.
