@@ -47,7 +47,9 @@ ScrubOptions options_for(std::optional<packs::MergedPackConfig> cfg = std::nullo
 }
 
 std::string sample_letter() {
-  const auto path = std::filesystem::path(__FILE__).parent_path() / "../../../samples/letter-fr.txt";
+  // The build passes the folder: __FILE__ may be relative (a compiler cache
+  // rewrites source paths), and the tests run in libs/core.
+  const auto path = std::filesystem::path(QUORVEL_SAMPLES_DIR) / "letter-fr.txt";
   std::ifstream in(path);
   std::stringstream ss;
   ss << in.rdbuf();
