@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Drives quorvel-headless through whole sessions from scripts.
 
-usage: session_test.py QUORVEL_HEADLESS SAMPLES_DIR
+usage: session_test.py QUORVEL_HEADLESS
 """
 import json
 import os
+import zipfile
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_pdf import letter_pdf  # noqa: E402
 
 HEADLESS = sys.argv[1]
 FAILURES = []
@@ -99,10 +103,85 @@ def shell_inputs(data_dir):
     check(sum(e["event"] == "vault-cleared" for e in s.events) == 1, "quit wipes the open session once")
 
 
+def redacted_export(s):
+    """The redacted export's result; None (with a note) in a build without burn-in and leak audit."""
+    message = s.call("export_redacted_pdf")
+    if "not available in this build" in message.get("error", ""):
+        print("note: skipped the redacted export:", message["error"])
+        return None
+    check("ok" in message, f"export_redacted_pdf failed: {message.get('error')}")
+    return message.get("ok")
+
+
+def share_safe_pdf_session(data_dir, work):
+    pdf = os.path.join(work, "Intake form.pdf")
+    with open(pdf, "wb") as f:
+        f.write(letter_pdf(["Patient: Jan Peeters", "Mail jan.peeters@example.be", "IBAN BE71 0961 2345 6769",
+                            "Consultation for chest pain, follow-up in two weeks."]))
+    s = Session(data_dir)
+    denied = s.call("scrub_file", {"path": pdf})
+    check(denied.get("error", "").startswith("Access denied"), "a path that was never approved is refused")
+    s.send({"drop": [pdf]})
+    r = s.ok("scrub_file", {"path": pdf})
+    check(stages(s.events) == ["extracting_pdf", "pdf_extracted", "scrubbing", "done"], f"file stages {stages(s.events)}")
+    check(r["stats"]["pageCount"] == 1, "the PDF's page count")
+    clean = r["cleanText"]
+    check("[EMAIL_1]" in clean and "jan.peeters@example.be" not in clean, "the PDF's e-mail is replaced")
+    iban = next(sp for sp in r["spans"] if sp["kind"] == "IBAN")
+    s.ok("toggle_span", {"spanId": iban["id"]})
+    s.ok("toggle_span", {"spanId": iban["id"]})
+    start = r["originalText"].index("Jan Peeters")
+    added = s.ok("add_manual_span", {"req": {"startUtf16": start, "endUtf16": start + 11, "kind": "PATIENT_NAME",
+                                             "applyToMatches": True}})
+    clean = added["cleanText"]
+    check("[PATIENT]" in clean and "Peeters" not in clean, "the name added by hand is replaced")
+    restored = s.ok("restore_response", {"responseText": "Please mail [EMAIL_1] today."})
+    check(restored["restoredText"] == "Please mail jan.peeters@example.be today.", "restore in a PDF session")
+
+    out_pdf = os.path.join(work, "out", "redacted.pdf")
+    os.makedirs(os.path.dirname(out_pdf))
+    s.send({"dialog": "save", "answer": pdf})
+    refused = s.call("export_redacted_pdf")
+    check(refused.get("error", "").startswith("Refusing to overwrite"), "the source PDF is never overwritten")
+    s.send({"dialog": "save", "answer": out_pdf})
+    exported = redacted_export(s)
+    if exported:
+        check(exported["audit"]["passed"] is True, "the redacted PDF passes its audit")
+        check(exported["bytesWritten"] == os.path.getsize(out_pdf), "bytesWritten is the file's size")
+        data = open(out_pdf, "rb").read()
+        check(data.startswith(b"%PDF-") and b"Peeters" not in data and b"example.be" not in data,
+              "nothing of the redacted terms is in the file")
+    out_docx = os.path.join(work, "out", "clean.docx")
+    s.send({"dialog": "save", "answer": out_docx})
+    s.ok("export_clean_docx")
+    with zipfile.ZipFile(out_docx) as z:
+        document = z.read("word/document.xml").decode("utf-8")
+    check("[EMAIL_1]" in document and "example.be" not in document, "the DOCX holds the clean text")
+    out_txt = os.path.join(work, "out", "clean.txt")
+    s.send({"dialog": "save", "answer": out_txt})
+    check(s.ok("export_clean_text_file") == len(clean.encode("utf-8")), "text export size")
+    check(open(out_txt, encoding="utf-8").read() == clean, "the text file is the clean text")
+
+    # A pasted-text session has no stored PDF: the redacted export is the
+    # clean-text PDF, and it too passes its audit.
+    s.ok("scrub_text", {"req": {"text": "Mail an@example.org about JD."}})
+    out_text_pdf = os.path.join(work, "out", "text.pdf")
+    s.send({"dialog": "save", "answer": out_text_pdf})
+    text_export = redacted_export(s)
+    if text_export:
+        check(text_export["audit"]["passed"] is True, "the clean-text redacted PDF passes its audit")
+
+    s.ok("clear_memory")
+    again = s.call("scrub_file", {"path": pdf})
+    check(again.get("error", "").startswith("Access denied"), "a wipe forgets the approval")
+    check(s.close() == 0, "exit status 0")
+
+
 def main():
     with tempfile.TemporaryDirectory() as tmp:
         ai_safe_text_session(os.path.join(tmp, "a"))
         shell_inputs(os.path.join(tmp, "b"))
+        share_safe_pdf_session(os.path.join(tmp, "c"), tmp)
     help_text = subprocess.run([HEADLESS, "--help"], capture_output=True, text=True)
     check(help_text.returncode == 0 and '{"dialog":KIND' in help_text.stdout, "--help describes the protocol")
     if FAILURES:
