@@ -144,6 +144,36 @@ void BM_ScrubDistinctNames(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrubDistinctNames)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The same with names beyond Latin-1 ("Patient : \u0141xxxx W\u0105yyyy" lines),
+// which name propagation compares by case folding.
+void BM_ScrubDistinctNamesBeyondLatin1(benchmark::State& state) {
+  auto word = [](std::size_t n, std::string_view first) {
+    std::string w(first);
+    for (; w.size() < 6; n /= 26) w += static_cast<char>('a' + n % 26);
+    return w;
+  };
+  std::string text;
+  for (std::size_t i = 0; text.size() < static_cast<std::size_t>(state.range(0)) * 1024; ++i) {
+    text += "Patient : " + word(i * 7919 + 11, "\u0141") + " " + word(i, "W\u0105") + "\n";
+  }
+  const auto options = options_for("medical");
+  for (auto _ : state) {
+    auto r = quorvel::core::scrub_with_engine(text, options, nullptr);
+    if (!r) state.SkipWithError(r.error().message().c_str());
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(text.size()) / 1e6 *
+                                                  static_cast<double>(state.iterations()),
+                                              benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ScrubDistinctNamesBeyondLatin1)
+    ->Arg(64)
+    ->Arg(128)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <string>
 #include <span>
 #include <optional>
 #include <cstdint>
@@ -338,6 +339,122 @@ class PlainFormSearch {
   bool long_s_ = false, kelvin_ = false, angstrom_ = false, capital_y_diaeresis_ = false, capital_sharp_s_ = false;
 };
 
+// The same whole-word search for the forms PlainFormSearch cannot take
+// (letters beyond Latin-1, or a text holding an outside case partner),
+// comparing characters by their simple case folding, which is how the
+// pattern engine matches them without case. The text is folded as it is
+// compared, never copied. Only forms that begin with a word character.
+class FoldedFormSearch {
+ public:
+  using Occurrences = std::vector<std::pair<std::size_t, std::size_t>>;
+
+  explicit FoldedFormSearch(std::string_view text) : text_(text) {}
+
+  static bool handles(std::string_view form) {
+    return !form.empty() && text::is_word_char(text::decode_utf8(form, 0).cp);
+  }
+
+  std::vector<Occurrences> find_all_of(std::span<const std::string_view> forms) const {
+    if (forms.empty()) return {};
+    struct Needle {
+      std::u32string folded;
+      std::vector<std::size_t> forms;
+      std::size_t parent = SIZE_MAX;
+    };
+    std::vector<Needle> needles;
+    {
+      std::vector<std::pair<std::u32string, std::size_t>> sorted;
+      for (std::size_t i = 0; i < forms.size(); ++i) sorted.emplace_back(folded(forms[i]), i);
+      std::sort(sorted.begin(), sorted.end());
+      std::vector<std::size_t> chain;
+      for (auto& [text, form] : sorted) {
+        if (!needles.empty() && needles.back().folded == text) {
+          needles.back().forms.push_back(form);
+          continue;
+        }
+        while (!chain.empty() && !text.starts_with(needles[chain.back()].folded)) chain.pop_back();
+        needles.push_back({std::move(text), {form}, chain.empty() ? SIZE_MAX : chain.back()});
+        chain.push_back(needles.size() - 1);
+      }
+    }
+
+    std::vector<Occurrences> hits(forms.size());
+    std::vector<std::size_t> char_ends;  // byte end of each char the text shares with a needle
+    for (std::size_t p = 0; p < text_.size();) {
+      const auto first = text::decode_utf8(text_, p);
+      if (!text::is_word_char(first.cp) || (p > 0 && text::is_word_char(text::decode_utf8_before(text_, p).cp))) {
+        p += first.size;
+        continue;
+      }
+      // The greatest needle not above the text here, by binary search.
+      std::size_t lo = 0, hi = needles.size();
+      while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (compare(p, needles[mid].folded, nullptr) < 0) {
+          hi = mid;
+        } else {
+          lo = mid + 1;
+        }
+      }
+      if (lo > 0) {
+        const std::size_t greatest = lo - 1;
+        char_ends.clear();
+        compare(p, needles[greatest].folded, &char_ends);
+        for (std::size_t n = greatest; n != SIZE_MAX; n = needles[n].parent) {
+          const std::size_t size = needles[n].folded.size();
+          if (size > char_ends.size()) continue;
+          const std::size_t stop = char_ends[size - 1];
+          const bool after = stop < text_.size() && text::is_word_char(text::decode_utf8(text_, stop).cp);
+          for (std::size_t i : needles[n].forms) {
+            const bool word_last = text::is_word_char(text::decode_utf8_before(forms[i], forms[i].size()).cp);
+            if (after != word_last) hits[i].emplace_back(p, stop);
+          }
+        }
+      }
+      p += first.size;
+    }
+    std::vector<Occurrences> found(forms.size());
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+      std::size_t from = 0;
+      for (const auto& [s, e] : hits[i]) {
+        if (s < from) continue;
+        found[i].emplace_back(s, e);
+        from = e;
+      }
+    }
+    return found;
+  }
+
+ private:
+  static std::u32string folded(std::string_view s) {
+    std::u32string out;
+    for (std::size_t i = 0; i < s.size();) {
+      const auto d = text::decode_utf8(s, i);
+      out.push_back(text::simple_case_fold(d.cp));
+      i += d.size;
+    }
+    return out;
+  }
+
+  // The folded text from `p` against `needle`: negative when the text is
+  // less, else non-negative (a needle the text starts with is not above
+  // it). With `ends`, the byte end of every char the two share.
+  int compare(std::size_t p, const std::u32string& needle, std::vector<std::size_t>* ends) const {
+    std::size_t at = p;
+    for (char32_t want : needle) {
+      if (at >= text_.size()) return -1;
+      const auto d = text::decode_utf8(text_, at);
+      const char32_t have = text::simple_case_fold(d.cp);
+      if (have != want) return have < want ? -1 : 1;
+      at += d.size;
+      if (ends) ends->push_back(at);
+    }
+    return 1;
+  }
+
+  std::string_view text_;
+};
+
 }  // namespace
 
 std::vector<std::string> derive_name_variants(std::string_view name) {
@@ -387,11 +504,22 @@ std::expected<void, text::RegexError> propagate_named_entities(std::string_view 
       plain_forms.push_back(forms[i].form);
     }
     auto plain_found = plain.find_all_of(plain_forms);
+    const FoldedFormSearch folded(text);
+    std::vector<std::string_view> folded_forms;
+    std::vector<std::size_t> folded_slot(forms.size(), SIZE_MAX);
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+      if (plain_slot[i] != SIZE_MAX || !FoldedFormSearch::handles(forms[i].form)) continue;
+      folded_slot[i] = folded_forms.size();
+      folded_forms.push_back(forms[i].form);
+    }
+    auto folded_found = folded.find_all_of(folded_forms);
     for (std::size_t f = 0; f < forms.size(); ++f) {
       const PropagationForm& entry = forms[f];
       std::vector<std::pair<std::size_t, std::size_t>> occurrences;
       if (plain_slot[f] != SIZE_MAX) {
         occurrences = std::move(plain_found[plain_slot[f]]);
+      } else if (folded_slot[f] != SIZE_MAX) {
+        occurrences = std::move(folded_found[folded_slot[f]]);
       } else {
         auto re = Regex::compile("(?i)\\b" + text::escape_literal(entry.form) + "\\b");
         if (!re) continue;

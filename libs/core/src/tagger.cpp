@@ -126,9 +126,7 @@ std::string TagAllocator::alloc_bucket(std::string_view prefix, std::string_view
 void TagAllocator::register_patient_tokens(std::string_view mention) {
   const std::string s = strip_honorific(mention);
   for (std::string_view w : long_words(s)) {
-    bool known = false;
-    for (const auto& t : patient_tokens_) known = known || t == w;
-    if (!known) patient_tokens_.emplace_back(w);
+    if (patient_token_set_.emplace(w).second) patient_tokens_.emplace_back(w);
   }
 }
 
@@ -170,11 +168,7 @@ std::string TagAllocator::person_tag(std::string_view mention, const RawCandidat
 
   if (!labelled_person && !patient_tokens_.empty() && !words.empty()) {
     bool all_patient = true;
-    for (std::string_view w : words) {
-      bool found = false;
-      for (const auto& t : patient_tokens_) found = found || t == w;
-      all_patient = all_patient && found;
-    }
+    for (std::string_view w : words) all_patient = all_patient && patient_token_set_.contains(std::string(w));
     if (all_patient) return "[PATIENT]";
   }
 

@@ -344,6 +344,39 @@ TEST(Propagation, AnyCaseWholeWordOccurrences) {
   }
 }
 
+// Names beyond Latin-1 are searched by case folding, without a pattern per
+// name: they must find what the pattern "(?i)\\b<name>\\b" finds, on texts
+// made of their letters in every case, look-alike partners (KELVIN SIGN,
+// LONG S, final sigma, dotted and dotless i) and word neighbours.
+TEST(Propagation, FoldedSearchFindsWhatTheCaselessPatternFinds) {
+  const std::vector<std::string> forms = {"\u0141ucja W\u0105sowska", "\u03a3\u03af\u03c3\u03c5\u03c6\u03bf\u03c2",
+                                          "Kos\u0163ic\u0103", "\u0130lker Y\u0131ld\u0131z"};
+  const std::vector<std::string> pieces = {
+      "\u0141ucja", "\u0142UCJA", "\u0142ucja", " ", "W\u0105sowska", "W\u0104SOWSKA", "w\u0105sowska", "x",
+      "\u03a3\u03af\u03c3\u03c5\u03c6\u03bf\u03c2", "\u03a3\u038a\u03a3\u03a5\u03a6\u039f\u03a3",
+      "\u03c3\u03af\u03c3\u03c5\u03c6\u03bf\u03c3", "\u212aos\u0163ic\u0103", "KO\u017f\u0162IC\u0102",
+      "kos\u0163ic\u0103", "\u0130lker", "ilker", "Ilker", "Y\u0131ld\u0131z", "YILDIZ", "y\u0131ld\u0131z", "-",
+      "_", ".", "2"};
+  std::mt19937 rng(20260314);
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1), count(0, 12);
+  for (const std::string& form : forms) {
+    auto re = text::Regex::compile("(?i)\\b" + text::escape_literal(form) + "\\b");
+    ASSERT_TRUE(re);
+    for (int round = 0; round < 300; ++round) {
+      std::string text = form + " ";
+      for (std::size_t n = count(rng); n > 0; --n) text += pieces[pick(rng)];
+      const text::Subject subject(text);
+      const auto matches = re->find_all(subject);
+      ASSERT_TRUE(matches);
+      std::vector<std::string> expected;
+      for (const text::Match& m : *matches) expected.emplace_back(m.str(text));
+      std::vector<DetectedSpan> spans{seed(text, form, EntityKind::PersonName)};
+      ASSERT_TRUE(postprocess::propagate_named_entities(text, spans));
+      ASSERT_EQ(covered(text, spans), expected) << text;
+    }
+  }
+}
+
 // Forms that share their first word, and forms that are prefixes of other
 // forms: each occurrence goes to the longest form that fits it whole.
 TEST(Propagation, FormsSharingTheirFirstWordsOrPrefixes) {

@@ -251,6 +251,10 @@ bool is_word_char(char32_t cp) noexcept {
   return is_alphabetic(cp) || in_categories(cp, U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK);
 }
 
+char32_t simple_case_fold(char32_t cp) noexcept {
+  return cp > 0x10FFFF ? cp : static_cast<char32_t>(u_foldCase(static_cast<UChar32>(cp), U_FOLD_CASE_DEFAULT));
+}
+
 char32_t simple_lower(char32_t cp) noexcept {
   return cp > 0x10FFFF ? cp : static_cast<char32_t>(u_tolower(static_cast<UChar32>(cp)));
 }

@@ -62,7 +62,8 @@ class TagAllocator {
   std::string person_tag(std::string_view mention, const RawCandidate& candidate);
   std::string next_numbered(std::string_view prefix, std::uint64_t n) const;
 
-  std::vector<std::string> patient_tokens_;
+  std::vector<std::string> patient_tokens_;  // in the order first seen
+  std::unordered_set<std::string> patient_token_set_;  // the same, for look-ups
   std::unordered_map<std::string, std::string> doctors_;
   std::unordered_map<std::string, std::uint64_t> doctor_counters_;
   std::unordered_map<std::string, std::string> hospitals_;

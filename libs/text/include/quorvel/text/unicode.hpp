@@ -49,6 +49,9 @@ bool is_word_char(char32_t cp) noexcept;
 // Simple (single code point) mappings, for per-character checks only.
 char32_t simple_lower(char32_t cp) noexcept;
 char32_t simple_upper(char32_t cp) noexcept;
+// Simple case folding (CaseFolding.txt, statuses C and S): two characters
+// match case-insensitively in the pattern dialect when their foldings agree.
+char32_t simple_case_fold(char32_t cp) noexcept;
 
 // Byte offsets where grapheme clusters start, plus text.size() at the end
 // (so N clusters give N + 1 offsets; an empty text gives {0}).
