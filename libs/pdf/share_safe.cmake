@@ -3,15 +3,20 @@ target_sources(quorvel_pdf PRIVATE
   src/needles.cpp
   src/leak_audit_json.cpp
   src/leak_audit_objects.cpp
+  src/leak_audit_ocr.cpp
+  src/leak_audit.cpp
   src/image_pdf_writer.cpp
-  src/burn_in_boxes.cpp)
+  src/burn_in_boxes.cpp
+  src/burn_in.cpp)
 target_compile_definitions(quorvel_pdf PRIVATE POINTERHOLDER_TRANSITION=4)
-target_link_libraries(quorvel_pdf PRIVATE quorvel::text PkgConfig::QPDF ZLIB::ZLIB)
+target_link_libraries(quorvel_pdf PRIVATE quorvel::text quorvel::image PkgConfig::QPDF ZLIB::ZLIB Threads::Threads)
 
+# Without PDFium: the needle rules, the object-level audit, the PDF writer,
+# box geometry and the OCR retries.
 quorvel_add_gtest(NAME quorvel_pdf_share_safe_tests
-  SOURCES tests/needles_test.cpp tests/leak_audit_objects_test.cpp tests/image_pdf_writer_test.cpp tests/burn_in_boxes_test.cpp
-          tests/qpdf_fixtures.cpp
-  LIBS quorvel::pdf quorvel::text PkgConfig::QPDF ZLIB::ZLIB
+  SOURCES tests/needles_test.cpp tests/leak_audit_objects_test.cpp tests/image_pdf_writer_test.cpp
+          tests/burn_in_boxes_test.cpp tests/leak_audit_ocr_test.cpp tests/qpdf_fixtures.cpp
+  LIBS quorvel::pdf quorvel::text quorvel::image PkgConfig::QPDF ZLIB::ZLIB
   LABELS lib)
 target_include_directories(quorvel_pdf_share_safe_tests PRIVATE src tests)
 target_compile_definitions(quorvel_pdf_share_safe_tests PRIVATE POINTERHOLDER_TRANSITION=4)

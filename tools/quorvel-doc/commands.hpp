@@ -7,6 +7,10 @@
 //   quorvel-doc clean-pdf TEXT.txt OUT.pdf [--restored | --no-info]
 //   quorvel-doc clean-docx TEXT.txt OUT.docx
 //                                     the text exports; a failure leaves nothing at OUT
+//   quorvel-doc redact IN.pdf OUT.pdf [--pack ID] [--preset ID | --no-preset] [--model DIR] [--dpi N]
+//                                     scrub, burn in, audit; OUT written only when the audit passed
+//   quorvel-doc audit FILE.pdf --terms TERMS.txt
+//                                     the leak audit as JSON; exit 0 passed, 3 findings, 1 error
 //
 // Exit status 0 on success; on any failure one line "quorvel-doc: ..." on
 // standard error (never document text) and exit status 1.
@@ -53,5 +57,7 @@ int run_extract(Args args, CommandIo io);
 int run_ingest(Args args, CommandIo io);
 int run_clean_pdf(Args args, CommandIo io);
 int run_clean_docx(Args args, CommandIo io);
+int run_redact(Args args, CommandIo io);
+int run_audit(Args args, CommandIo io);
 
 }  // namespace quorvel::tools::doc

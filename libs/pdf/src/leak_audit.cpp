@@ -1,0 +1,152 @@
+#include "quorvel/pdf/leak_audit.hpp"
+
+#include "leak_audit_objects.hpp"
+#include "leak_audit_ocr.hpp"
+#include "quorvel/pdf/extract.hpp"
+#include "quorvel/pdf/pdfium_loader.hpp"
+
+#include <asio/post.hpp>
+#include <asio/thread_pool.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <optional>
+#include <semaphore>
+#include <thread>
+
+namespace quorvel::pdf::audit {
+namespace {
+
+constexpr std::uint16_t kAuditDpi = 200;
+
+struct PageOutcome {
+  std::vector<LeakFinding> text_layer;
+  std::optional<Result<std::vector<LeakFinding>, PdfError>> ocr;
+};
+
+std::size_t worker_count(const AuditOptions& options) {
+  if (options.ocr_workers > 0) return options.ocr_workers;
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void check_text_layer(const Page& page, std::size_t n, std::span<const Needle> needles,
+                      std::vector<LeakFinding>& findings) {
+  auto text_page = page.load_text_page();
+  if (!text_page) return;  // no text layer to look at
+  std::string lowered = lower_text(text_page->page_text());
+  for (const Needle& needle : needles) {
+    if (contains_needle(lowered, needle.lower, needle.whole_word))
+      findings.push_back({"pdfium:page_" + std::to_string(n),
+                          "Forbidden string '" + needle.text + "' extracted by PDFium text layer"});
+  }
+  secure_zero(lowered.data(), lowered.size());
+}
+
+// The PDFium half: text layers on this thread, recognition of the rendered
+// pages on the pool. Returns the pages' findings in page order.
+Result<std::vector<LeakFinding>, PdfError> audit_rendered_pages(std::span<const std::uint8_t> bytes,
+                                                                std::span<const Needle> needles,
+                                                                std::size_t object_page_count,
+                                                                const ocr::OcrProvider& provider,
+                                                                const AuditOptions& options) {
+  const std::size_t workers = worker_count(options);
+  std::vector<PageOutcome> pages;
+  std::optional<PdfError> render_error;  // ends the page loop at its page
+  std::size_t looked_at = 0;              // pages before this one were reached
+  std::atomic<bool> stop{false};
+  std::counting_semaphore<> free_workers(static_cast<std::ptrdiff_t>(workers));
+  asio::thread_pool pool(workers);
+  std::vector<LeakFinding> document_findings;
+  {
+    auto pdfium = pdfium_loader::load_pdfium();
+    if (!pdfium) return std::unexpected(pdfium.error());
+    auto doc = pdfium->load_document(bytes);
+    if (!doc) return std::unexpected(PdfError::leak_audit("PDFium failed to load output PDF: " + doc.error()));
+    const auto count = static_cast<std::size_t>(std::max(doc->page_count(), 0));
+    if (count != object_page_count) {
+      document_findings.push_back({"pdfium", "PDFium reads " + std::to_string(count) +
+                                                 " pages where the document lists " +
+                                                 std::to_string(object_page_count)});
+    }
+    pages.resize(count);
+    for (std::size_t i = 0; i < count && !stop.load(); ++i) {
+      const std::size_t n = i + 1;
+      looked_at = n;
+      auto page = doc->load_page(static_cast<int>(i));
+      if (!page) {
+        pages[i].text_layer.push_back({"pdfium:page_" + std::to_string(n),
+                                       "Page " + std::to_string(n) + " could not be loaded for the text and OCR checks"});
+        continue;
+      }
+      check_text_layer(*page, n, needles, pages[i].text_layer);
+      if (needles.empty()) continue;
+      free_workers.acquire();
+      if (stop.load()) {
+        free_workers.release();
+        break;
+      }
+      auto png = extract::render_page_to_png(*page, kAuditDpi);
+      if (!png) {
+        free_workers.release();
+        render_error = png.error();
+        break;
+      }
+      asio::post(pool, [&, i, n, png = std::move(*png)]() mutable {
+        try {
+          pages[i].ocr = ocr_audit_page(png, n, needles, provider);
+        } catch (const std::exception& e) {
+          pages[i].ocr = std::unexpected(PdfError::leak_audit("OCR audit failed on page " + std::to_string(n) +
+                                                              ": " + e.what()));
+        }
+        if (!*pages[i].ocr) stop.store(true);
+        png.wipe();
+        free_workers.release();
+      });
+    }
+  }  // PDFium is released here; recognition needs only the page images
+  pool.join();
+
+  // The first failure in page order, as if the pages had been done one by one.
+  for (std::size_t i = 0; i < looked_at; ++i)
+    if (pages[i].ocr && !*pages[i].ocr) return std::unexpected(pages[i].ocr->error());
+  if (render_error) return std::unexpected(*render_error);
+
+  std::vector<LeakFinding> findings = std::move(document_findings);
+  for (PageOutcome& page : std::span(pages).first(looked_at)) {
+    for (LeakFinding& f : page.text_layer) findings.push_back(std::move(f));
+    if (page.ocr)
+      for (LeakFinding& f : **page.ocr) findings.push_back(std::move(f));
+  }
+  return findings;
+}
+
+}  // namespace
+
+Result<LeakAuditReport, PdfError> verify_pdf_no_leaks(std::span<const std::uint8_t> pdf,
+                                                      std::span<const std::string> terms) {
+  const auto provider = ocr::default_ocr_provider();
+  return verify_pdf_no_leaks_with_ocr(pdf, terms, *provider);
+}
+
+Result<LeakAuditReport, PdfError> verify_pdf_no_leaks_with_ocr(std::span<const std::uint8_t> pdf,
+                                                               std::span<const std::string> terms,
+                                                               const ocr::OcrProvider& provider,
+                                                               const AuditOptions& options) {
+  const std::vector<Needle> needles = build_needles(terms);
+  LeakAuditReport report;
+  auto objects = audit_pdf_objects(pdf, needles, report.checked_items);
+  if (!objects) return std::unexpected(PdfError::leak_audit(objects.error()));
+  report.findings = std::move(objects->findings);
+  report.checked_items.emplace_back("Decompressed page content streams & /ActualText");
+  report.checked_items.emplace_back("PDFium rendered text layer extraction");
+  report.checked_items.emplace_back("OCR verification of final rendered pages");
+
+  auto rendered = audit_rendered_pages(pdf, needles, objects->page_count, provider, options);
+  if (!rendered) return std::unexpected(rendered.error());
+  for (LeakFinding& f : *rendered) report.findings.push_back(std::move(f));
+  report.passed = report.findings.empty();
+  return report;
+}
+
+}  // namespace quorvel::pdf::audit

@@ -1,0 +1,89 @@
+#include "leak_audit_ocr.hpp"
+
+#include <quorvel/image/image.hpp>
+#include <quorvel/text/unicode.hpp>
+#include <quorvel/text/utf8.hpp>
+
+#include <array>
+
+namespace quorvel::pdf::audit {
+namespace {
+
+// Upright text with at most this many visible characters reads as "almost
+// empty": the page may be turned.
+constexpr std::size_t kNearlyEmpty = 29;
+constexpr std::array<std::uint16_t, 3> kRotations = {270, 90, 180};
+
+}  // namespace
+
+std::size_t visible_char_count(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t pos = 0; pos < s.size();) {
+    const auto d = text::decode_utf8(s, pos);
+    if (!text::is_white_space(d.cp)) ++n;
+    pos += d.size;
+  }
+  return n;
+}
+
+bool check_ocr_text_for_needles(std::string_view text, std::size_t page, std::uint16_t rotation,
+                                std::span<const Needle> needles, OcrSeen& seen, std::vector<LeakFinding>& findings) {
+  const std::string t_norm = normalize_ws_lower(text);
+  const std::string t_alnum = normalize_alnum_lower(text);
+  bool added = false;
+  for (std::size_t i = 0; i < needles.size(); ++i) {
+    if (seen.contains({page, i})) continue;
+    const Needle& n = needles[i];
+    const bool by_norm = !n.norm.empty() && contains_needle(t_norm, n.norm, n.whole_word);
+    bool match = by_norm;
+    if (text::char_count(n.alnum) > 5 && !t_alnum.empty())
+      match = by_norm || t_alnum.find(n.alnum) != std::string::npos;
+    if (!match) continue;
+    seen.insert({page, i});
+    std::string detail = "Forbidden string '" + n.text + "' remained readable by OCR on page " + std::to_string(page);
+    if (rotation != 0) detail += " (rotated " + std::to_string(rotation) + "\u00b0)";
+    findings.push_back({"ocr:page_" + std::to_string(page), std::move(detail)});
+    added = true;
+  }
+  return added;
+}
+
+Result<std::vector<LeakFinding>, PdfError> ocr_audit_page(const WipedBuffer& png, std::size_t page,
+                                                          std::span<const Needle> needles,
+                                                          const ocr::OcrProvider& provider) {
+  std::vector<LeakFinding> findings;
+  OcrSeen seen;
+  auto upright = provider.ocr_image_bytes(png.bytes());
+  if (!upright) {
+    return std::unexpected(PdfError::leak_audit("OCR audit failed on page " + std::to_string(page) + ": " +
+                                                upright.error().message()));
+  }
+  const bool found = check_ocr_text_for_needles(upright->combined_text, page, 0, needles, seen, findings);
+  if (found || visible_char_count(upright->combined_text) > kNearlyEmpty) return findings;
+
+  auto pixels = image::decode_png_rgba(png.bytes());
+  if (!pixels) {
+    return std::unexpected(PdfError::image_encoding("Failed to decode page " + std::to_string(page) +
+                                                    " PNG for rotated OCR audit: " + pixels.error()));
+  }
+  for (const std::uint16_t rotation : kRotations) {
+    std::expected<WipedBuffer, std::string> turned_png;
+    {
+      const image::Image turned = image::rotate_clockwise(pixels->view(), rotation);
+      turned_png = image::encode_png(turned.view());
+    }
+    if (!turned_png) return std::unexpected(PdfError::image_encoding(turned_png.error()));
+    auto recognised = provider.ocr_image_bytes(turned_png->bytes());
+    turned_png->wipe();
+    if (!recognised) {
+      return std::unexpected(PdfError::leak_audit("OCR audit failed on page " + std::to_string(page) + " (" +
+                                                  std::to_string(rotation) + "\u00b0): " +
+                                                  recognised.error().message()));
+    }
+    const bool added = check_ocr_text_for_needles(recognised->combined_text, page, rotation, needles, seen, findings);
+    if (added || visible_char_count(recognised->combined_text) > kNearlyEmpty) break;
+  }
+  return findings;
+}
+
+}  // namespace quorvel::pdf::audit
