@@ -20,3 +20,11 @@ quorvel_add_gtest(NAME quorvel_pdf_share_safe_tests
   LABELS lib)
 target_include_directories(quorvel_pdf_share_safe_tests PRIVATE src tests)
 target_compile_definitions(quorvel_pdf_share_safe_tests PRIVATE POINTERHOLDER_TRANSITION=4)
+
+# Through the PDFium stand-in, which sits beside the test programs.
+quorvel_add_gtest(NAME quorvel_pdf_redaction_tests
+  SOURCES tests/burn_in_test.cpp tests/leak_audit_test.cpp tests/qpdf_fixtures.cpp
+  LIBS quorvel::pdf quorvel::image PkgConfig::QPDF ZLIB::ZLIB
+  LABELS lib)
+target_include_directories(quorvel_pdf_redaction_tests PRIVATE src tests)
+target_compile_definitions(quorvel_pdf_redaction_tests PRIVATE POINTERHOLDER_TRANSITION=4)

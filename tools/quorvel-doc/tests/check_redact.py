@@ -1,0 +1,124 @@
+"""End to end: a letter with a name, a national number and IBANs in native
+text, on a scanned page and in a filled form field goes through
+`quorvel-doc redact`; the output must pass the audit, have no text layer
+(by Poppler's own pdftotext too), read no term under OCR (plain tesseract),
+and hold one image per page and no metadata. Failures must leave nothing
+at OUT."""
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+doc_tool, make_letter = sys.argv[1], sys.argv[2]
+TERMS = ["Marie Dubois", "50.03.12-123.45", "BE71 0961 2345 6769", "BE68 5390 0754 7034"]
+
+
+def run(args, **kw):
+    return subprocess.run(args, capture_output=True, check=False, **kw)
+
+
+def norm(text):
+    return " ".join(text.split()).lower()
+
+
+def alnum(text):
+    return "".join(c for c in text.lower() if c.isalnum())
+
+
+def ocr_pages(pdf, folder):
+    """Plain tesseract on each page rendered at 200 dpi, like the audit sees it."""
+    prefix = os.path.join(folder, "page")
+    proc = run(["pdftoppm", "-r", "200", "-png", pdf, prefix])
+    assert proc.returncode == 0, proc.stderr
+    texts = []
+    for name in sorted(f for f in os.listdir(folder) if f.startswith("page") and f.endswith(".png")):
+        path = os.path.join(folder, name)
+        out = run(["tesseract", path, "-", "-l", "eng+fra"], env={**os.environ, "OMP_THREAD_LIMIT": "1"})
+        assert out.returncode == 0, out.stderr
+        texts.append(out.stdout.decode("utf-8", "replace"))
+        os.remove(path)
+    return texts
+
+
+def readable(term, text):
+    """The term, or any of its words of four letters or digits or more: a
+    misread digit elsewhere in an IBAN must not hide the rest of it."""
+    if norm(term) in norm(text) or alnum(term) in alnum(text):
+        return True
+    words = set(re.findall(r"\w+", norm(text)))
+    return any(len(w) >= 4 and w in words for w in re.findall(r"\w+", norm(term)))
+
+
+def readable_terms(texts, whole_only=False):
+    found = []
+    for term in TERMS:
+        for t in texts:
+            hit = (norm(term) in norm(t) or alnum(term) in alnum(t)) if whole_only else readable(term, t)
+            if hit:
+                found.append(term)
+                break
+    return found
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    letter = os.path.join(tmp, "letter.pdf")
+    out_pdf = os.path.join(tmp, "out", "redacted.pdf")
+    os.mkdir(os.path.dirname(out_pdf))
+    assert run([make_letter, letter]).returncode == 0
+
+    # The fixture really shows every term: OCR of the source reads them all.
+    before = ocr_pages(letter, tmp)
+    assert readable_terms(before, whole_only=True) == TERMS, (readable_terms(before, True), before)
+
+    proc = run([doc_tool, "redact", letter, out_pdf, "--pack", "medical"])
+    assert proc.returncode == 0, proc.stderr.decode()
+    result = json.loads(proc.stdout)
+    assert list(result) == ["terms", "pages", "audit"], list(result)
+    assert result["pages"] == 2 and result["terms"] >= len(TERMS), result
+    audit = result["audit"]
+    assert list(audit) == ["passed", "checkedItems", "findings"]
+    assert audit["passed"] is True and audit["findings"] == [] and len(audit["checkedItems"]) == 6, audit
+    assert os.listdir(os.path.dirname(out_pdf)) == ["redacted.pdf"]
+
+    # No text layer, by Poppler's own extraction.
+    text = run(["pdftotext", out_pdf, "-"])
+    assert text.returncode == 0 and text.stdout.strip(b" \n\f") == b"", text.stdout
+
+    # One image per page, nothing else in the file.
+    images = run(["pdfimages", "-list", out_pdf]).stdout.decode().splitlines()[2:]
+    assert sorted(int(line.split()[0]) for line in images) == [1, 2], images
+    raw = open(out_pdf, "rb").read()
+    for key in (b"/Info", b"/Metadata", b"/Annots", b"/AcroForm", b"/Font", b"/Outlines"):
+        assert key not in raw, key
+    assert len(re.findall(rb"/Subtype\s*/Image", raw)) == 2
+
+    # OCR of the output reads no term.
+    after = ocr_pages(out_pdf, tmp)
+    assert readable_terms(after) == [], (readable_terms(after), after)
+
+    # The audit command agrees, and finds the terms in the source.
+    terms_file = os.path.join(tmp, "terms.txt")
+    with open(terms_file, "w", encoding="utf-8") as f:
+        f.write("\n".join(TERMS) + "\n")
+    clean = run([doc_tool, "audit", out_pdf, "--terms", terms_file])
+    assert clean.returncode == 0, clean.stdout
+    leaky = run([doc_tool, "audit", letter, "--terms", terms_file])
+    assert leaky.returncode == 3, leaky.returncode
+    sources = {f["source"] for f in json.loads(leaky.stdout)["findings"]}
+    assert {"pdfium:page_1", "ocr:page_2"} <= sources, sources
+
+    # Failures print one line, never a term, and leave nothing at OUT.
+    not_pdf = os.path.join(tmp, "not.pdf")
+    with open(not_pdf, "wb") as f:
+        f.write(b"Marie Dubois is not a PDF")
+    failed_out = os.path.join(tmp, "out", "failed.pdf")
+    for args in ([not_pdf, failed_out], [letter, failed_out, "--pack", "no-such-pack"], [letter, letter]):
+        proc = run([doc_tool, "redact", *args])
+        assert proc.returncode == 1, (args, proc.returncode)
+        err = proc.stderr.decode()
+        assert err.count("\n") == 1 and err.startswith("quorvel-doc: "), err
+        assert not any(t.lower() in err.lower() for t in TERMS), err
+        assert os.listdir(os.path.dirname(out_pdf)) == ["redacted.pdf"], os.listdir(os.path.dirname(out_pdf))
+print("ok")
