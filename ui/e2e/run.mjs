@@ -58,6 +58,7 @@ try {
     const seen = await page.evaluate(() => window.__quorvelSeen);
     expect(seen.starting, "the start screen was never shown");
     await page.screenshot({ animations: "disabled", path: join(opts.out, "wizard.png") });
+    await page.getByRole("button", { name: "Continue" }).click();
     await page.getByRole("button", { name: "Finish setup" }).click();
     await page.getByTestId("main-layout").waitFor();
     await page.getByRole("button", { name: "Scrub Text" }).waitFor();

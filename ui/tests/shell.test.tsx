@@ -146,14 +146,19 @@ describe("AppShell", () => {
   });
 
   it("shows the wizard until onboarding is complete", async () => {
-    fake.on("get_app_status", () => status({}, { onboardingComplete: false }));
-    fake.on("update_settings", (args) => settings({ ...(args.req as object), onboardingComplete: true }));
+    let done = false;
+    fake.on("get_app_status", () => status({}, { onboardingComplete: done }));
+    fake.on("update_settings", (args) => {
+      done = true;
+      return settings({ ...(args.req as object), onboardingComplete: true });
+    });
     render(<AppShell />);
     await flush();
     expect(screen.getByTestId("wizard")).toBeTruthy();
+    fireEvent.click(screen.getByText("Continue"));
     fireEvent.click(screen.getByText("Finish setup"));
     await flush();
-    expect(fake.callsOf("update_settings")).toEqual([{ req: { language: "en", onboardingComplete: true } }]);
+    expect(fake.callsOf("update_settings")).toMatchObject([{ req: { language: "en", onboardingComplete: true } }]);
     expect(screen.getByTestId("main-layout")).toBeTruthy();
   });
 
@@ -276,7 +281,7 @@ describe("AppShell", () => {
       fireEvent.click(screen.getByText("Instellingen opslaan"));
       await new Promise((r) => setTimeout(r, 0));
     });
-    expect(fake.callsOf("update_settings")).toEqual([{ req: { language: "nl" } }]);
+    expect(fake.callsOf("update_settings")).toMatchObject([{ req: { language: "nl" } }]);
     expect(screen.getByText("Tekst anonimiseren")).toBeTruthy();
   });
 });

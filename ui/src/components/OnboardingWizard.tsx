@@ -1,59 +1,431 @@
-// First-run wizard: marks onboarding complete with one settings write.
-import { useState } from "react";
+// The setup wizard: language, packs, how visible the PDF black-out switch is,
+// the AI shortcuts and the optional local model. Its answers reach the
+// settings in one write at the end. On a first start it fills the window and
+// cannot be closed; reopened from the settings it is a dialog.
+import { Check, Loader2, Route, Sparkles, X } from "lucide-react";
+import { useEffect, useRef, useState } from "react";
 import { backend } from "../backend";
 import { rejectionText } from "../host/host";
-import { textsFor } from "../texts";
+import { startTourFlow } from "../onboarding/tourStart";
+import { togglePack } from "../onboarding/packChoice";
+import { downloadPercent, finishRequest, initialChoices } from "../onboarding/wizardModel";
+import type { WizardChoices, WizardMode } from "../onboarding/wizardModel";
+import { PACK_ORDER, visiblePackList } from "../store/rules";
 import { uiStore, useUi } from "../store/store";
-import { LanguageSelect } from "./LanguageSelect";
-import { Logo } from "./Sidebar";
+import { textsFor } from "../texts";
+import type { TextTable } from "../texts";
+import type { ModeToggleVisibility } from "../types";
+import { useModelDownload } from "./dragState";
+import { PackChecklist } from "./PackChecklist";
+import { ErrorStrip } from "./Strips";
 
-export function OnboardingWizard({ mode }: { mode: "first-run" | "reopen" }) {
-  const saved = useUi((s) => s.appStatus?.settings.language ?? "en");
-  const [language, setLanguage] = useState(saved);
-  const [busy, setBusy] = useState(false);
+const WIZARD_LANGUAGES = [
+  { code: "en", label: "EN" },
+  { code: "fr", label: "FR" },
+  { code: "nl", label: "NL" },
+  { code: "de", label: "DE" },
+];
+
+const MODE_CHOICES: ModeToggleVisibility[] = ["auto", "hide", "always"];
+
+function Mascot() {
+  return (
+    <svg
+      className="quorvel-mascot-entrance h-16 w-16 shrink-0"
+      viewBox="0 0 64 64"
+      role="img"
+      aria-label="Quorvel"
+      data-testid="wizard-mascot"
+    >
+      <rect x="8" y="12" width="48" height="42" rx="14" fill="var(--teal)" />
+      <rect x="14" y="22" width="36" height="9" rx="4.5" fill="var(--ink)" />
+      <circle cx="24" cy="26.5" r="2.5" fill="#fff" />
+      <circle cx="40" cy="26.5" r="2.5" fill="#fff" />
+      <path d="M24 40 q8 6 16 0" stroke="#fff" strokeWidth="3" fill="none" strokeLinecap="round" />
+      <rect x="29" y="4" width="6" height="9" rx="3" fill="var(--ink)" />
+    </svg>
+  );
+}
+
+function modeLabel(texts: TextTable, mode: ModeToggleVisibility): string {
+  const w = texts.wizard;
+  return mode === "auto" ? w.modeToggleAuto : mode === "hide" ? w.modeToggleHide : w.modeToggleAlways;
+}
+
+function modeHint(texts: TextTable, mode: ModeToggleVisibility): string {
+  const w = texts.wizard;
+  return mode === "auto" ? w.modeToggleHintAuto : mode === "hide" ? w.modeToggleHintHide : w.modeToggleHintAlways;
+}
+
+function ModelBlock({ texts }: { texts: TextTable }) {
+  const statusReady = useUi((s) => s.appStatus?.modelReady === true);
+  const [ready, setReady] = useState(statusReady);
+  const [downloading, setDownloading] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const texts = textsFor(language);
+  const progress = useModelDownload((s) => s.progress);
+  const w = texts.wizard;
 
-  const finish = async () => {
-    setBusy(true);
-    setError(null);
+  useEffect(() => setReady(statusReady), [statusReady]);
+
+  const refreshStatus = async () => {
     try {
-      const settings = await backend.updateSettings({ language, onboardingComplete: true });
-      const ui = uiStore.getState();
-      ui.setSettings(settings);
-      if (mode === "reopen") ui.setOnboardingWizardOpen(false);
+      uiStore.getState().setAppStatus(await backend.getAppStatus());
     } catch (reason) {
-      setError(rejectionText(reason));
-    } finally {
-      setBusy(false);
+      uiStore.getState().setError(rejectionText(reason));
     }
   };
 
+  const download = async () => {
+    setError(null);
+    setDownloading(true);
+    try {
+      await backend.downloadModel();
+      setReady(true);
+      await refreshStatus();
+    } catch (reason) {
+      setError(rejectionText(reason));
+    } finally {
+      setDownloading(false);
+    }
+  };
+
+  const importFolder = async () => {
+    setError(null);
+    try {
+      const folder = await backend.pickAndImportModelFolder();
+      if (!folder) return;
+      setReady(true);
+      await refreshStatus();
+    } catch (reason) {
+      setError(rejectionText(reason));
+    }
+  };
+
+  if (ready) {
+    return (
+      <p className="flex items-center gap-2 rounded-xl border border-emerald-300 bg-emerald-50 px-3 py-2 text-sm text-emerald-950">
+        <Check className="h-4 w-4 text-emerald-700" aria-hidden />
+        {w.modelReady}
+      </p>
+    );
+  }
+  const percent = downloadPercent(progress);
+  const button =
+    "inline-flex items-center gap-2 rounded-lg border border-hairline bg-surface px-3 py-2 text-sm font-medium text-ink hover:bg-mist disabled:opacity-50";
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-paper p-6" data-testid="wizard">
-      <div className="w-[620px] max-w-full rounded-2xl border border-hairline bg-surface p-8 shadow-sm">
-        <Logo />
-        <h1 className="mt-4 font-serif text-2xl font-bold">{texts.wizard.title}</h1>
-        <p className="mt-1 text-sm text-steel">{texts.wizard.subtitle}</p>
-        <div className="mt-6">
-          <LanguageSelect id="wizard-language" label={texts.settingsModal.language} value={language} onChange={setLanguage} />
-        </div>
-        {error !== null && (
-          <p role="alert" className="mt-4 rounded-lg bg-rose-50 px-3 py-2 text-sm text-rose-900">
-            {error}
+    <div className="rounded-xl border border-hairline bg-surface p-3" data-testid="wizard-model">
+      <h3 className="text-sm font-semibold text-ink">{w.modelOptionalTitle}</h3>
+      <p className="mt-0.5 text-xs text-steel">{w.step2Desc}</p>
+      <div className="mt-2.5 flex flex-wrap gap-2">
+        <button type="button" className={button} disabled={downloading} onClick={() => void download()}>
+          {downloading && <Loader2 className="h-4 w-4 animate-spin" aria-hidden />}
+          {downloading ? w.downloading : w.downloadBtn}
+        </button>
+        <button type="button" className={button} disabled={downloading} onClick={() => void importFolder()}>
+          {w.importModelBtn}
+        </button>
+      </div>
+      {downloading && (
+        <div className="mt-2.5" data-testid="wizard-download-progress">
+          <div
+            className="h-1.5 w-full overflow-hidden rounded-full bg-mist"
+            role="progressbar"
+            aria-valuemin={0}
+            aria-valuemax={100}
+            aria-valuenow={percent}
+          >
+            <div className="h-full rounded-full bg-teal transition-[width]" style={{ width: `${percent}%` }} />
+          </div>
+          <p className="mt-1 font-mono text-xs text-steel">
+            {progress?.fileName ?? "..."} — {percent}%
           </p>
-        )}
-        <div className="mt-8 flex justify-end">
+        </div>
+      )}
+      {error !== null && (
+        <p className="mt-2 text-sm text-rose-700" role="alert" data-testid="wizard-model-error">
+          {error}
+        </p>
+      )}
+    </div>
+  );
+}
+
+export function OnboardingWizard({ mode }: { mode: WizardMode }) {
+  const status = useUi((s) => s.appStatus);
+  const activePack = useUi((s) => s.activePack);
+  // The choices start from what the store holds when the wizard opens.
+  const [initial] = useState(() => initialChoices(mode, status, activePack));
+  const [step, setStep] = useState<1 | 2>(1);
+  const [choices, setChoices] = useState<WizardChoices>(initial);
+  const [saving, setSaving] = useState(false);
+  const savingRef = useRef(false);
+  const texts = textsFor(choices.language);
+  const w = texts.wizard;
+
+  const close = () => {
+    if (mode === "reopen" && !savingRef.current) uiStore.getState().setOnboardingWizardOpen(false);
+  };
+
+  useEffect(() => {
+    if (mode !== "reopen") return;
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === "Escape" && !savingRef.current) uiStore.getState().setOnboardingWizardOpen(false);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [mode]);
+
+  const chooseLanguage = async (language: string) => {
+    setChoices((c) => ({ ...c, language }));
+    try {
+      uiStore.getState().setSettings(await backend.updateSettings({ language }));
+    } catch {
+      // The wizard's own labels already follow; the finish saves the language again.
+    }
+  };
+
+  const finish = async (picked: WizardChoices, thenTour: boolean) => {
+    if (savingRef.current) return;
+    savingRef.current = true;
+    setSaving(true);
+    try {
+      const ui = uiStore.getState();
+      // Compared before the new settings are stored, which already move the page
+      // off a pack that is no longer shown; the back end must follow.
+      const packBefore = ui.activePack;
+      const settings = await backend.updateSettings(finishRequest(picked, ui.appStatus?.settings));
+      uiStore.getState().setSettings(settings);
+      const visible = visiblePackList(settings.visiblePacks);
+      if (!visible.includes(packBefore)) {
+        const domain = await backend.updatePackSelection(visible[0], null, settings.autoDetectPack);
+        uiStore.getState().setActiveDomain(domain);
+      }
+      uiStore.getState().setAppStatus(await backend.getAppStatus());
+      uiStore.getState().setOnboardingWizardOpen(false);
+      savingRef.current = false;
+      setSaving(false);
+      if (thenTour) await startTourFlow();
+    } catch (reason) {
+      uiStore.getState().setError(rejectionText(reason));
+      savingRef.current = false;
+      setSaving(false);
+    }
+  };
+
+  const useDefaults = () =>
+    void finish({ language: choices.language, packs: initial.packs, modeToggle: "auto", showAiShortcuts: true }, false);
+
+  const quick =
+    "rounded-full border border-hairline bg-surface px-3 py-1 text-xs font-medium text-ink hover:bg-mist";
+  const primary =
+    "inline-flex items-center gap-2 rounded-lg bg-teal px-4 py-2 text-sm font-semibold text-white hover:bg-teal-hover disabled:opacity-50";
+  const secondary =
+    "inline-flex items-center gap-2 rounded-lg border border-hairline bg-surface px-4 py-2 text-sm font-medium text-ink hover:bg-mist disabled:opacity-50";
+  const link = "text-sm font-medium text-teal underline-offset-2 hover:underline disabled:opacity-50";
+
+  const card = (
+    <div
+      role={mode === "reopen" ? "dialog" : undefined}
+      aria-modal={mode === "reopen" ? true : undefined}
+      aria-labelledby="wizard-title"
+      className="relative flex max-h-[calc(100vh-2rem)] w-[640px] max-w-full flex-col rounded-2xl border border-hairline bg-paper shadow-xl"
+      onMouseDown={(e) => e.stopPropagation()}
+    >
+      <header className="flex items-start gap-3 border-b border-subtle px-6 pt-5 pb-4">
+        <Sparkles className="mt-1 h-6 w-6 shrink-0 text-teal" aria-hidden />
+        <div className="min-w-0 flex-1">
+          <h1 id="wizard-title" className="font-serif text-2xl font-bold text-ink">
+            {w.title}
+          </h1>
+          <p className="mt-0.5 text-sm text-steel">{w.subtitle}</p>
+        </div>
+        <select
+          aria-label={texts.settingsModal.language}
+          value={WIZARD_LANGUAGES.some((l) => l.code === choices.language) ? choices.language : "en"}
+          onChange={(e) => void chooseLanguage(e.target.value)}
+          className="rounded-lg border border-hairline bg-surface px-2 py-1 text-sm"
+        >
+          {WIZARD_LANGUAGES.map((l) => (
+            <option key={l.code} value={l.code}>
+              {l.label}
+            </option>
+          ))}
+        </select>
+        {mode === "reopen" && (
           <button
             type="button"
-            disabled={busy}
-            className="rounded-lg bg-teal px-5 py-2 text-sm font-semibold text-white hover:bg-teal-hover disabled:opacity-50"
-            onClick={() => void finish()}
+            aria-label={texts.cancel}
+            className="rounded p-1 text-steel hover:bg-mist disabled:opacity-50"
+            disabled={saving}
+            onClick={close}
           >
-            {texts.wizard.finishSetup}
+            <X className="h-5 w-5" aria-hidden />
           </button>
-        </div>
+        )}
+      </header>
+      <div className="flex gap-1.5 px-6 pt-3" aria-hidden data-testid="wizard-steps">
+        {[1, 2].map((n) => (
+          <span key={n} className={`h-1.5 flex-1 rounded-full ${n <= step ? "bg-teal" : "bg-mist"}`} />
+        ))}
       </div>
+
+      <div className="min-h-0 flex-1 overflow-auto px-6 py-4">
+        {step === 1 ? (
+          <section>
+            <div className="flex items-start gap-4">
+              <Mascot />
+              <div>
+                <h2 className="font-serif text-lg font-semibold text-ink">{w.packsTitle}</h2>
+                <p className="mt-0.5 text-sm text-steel">{w.packsDesc}</p>
+                <p className="mt-1 text-xs text-steel">{texts.detectionLanguagesNote}</p>
+              </div>
+            </div>
+            <div className="mt-3 flex gap-2">
+              <button type="button" className={quick} onClick={() => setChoices((c) => ({ ...c, packs: ["general"] }))}>
+                {w.justGeneral}
+              </button>
+              <button type="button" className={quick} onClick={() => setChoices((c) => ({ ...c, packs: [...PACK_ORDER] }))}>
+                {w.selectAll}
+              </button>
+            </div>
+            <div className="mt-3">
+              <PackChecklist
+                texts={texts}
+                selected={choices.packs}
+                onToggle={(id) => setChoices((c) => ({ ...c, packs: togglePack(c.packs, id) }))}
+              />
+            </div>
+            <p className="mt-3 text-xs text-steel">{w.autoDetectPackHint}</p>
+            {choices.packs.length === 1 && (
+              <p className="mt-1 text-xs font-medium text-amber-800" data-testid="wizard-at-least-one">
+                {w.atLeastOnePack}
+              </p>
+            )}
+          </section>
+        ) : (
+          <section className="space-y-4">
+            <div>
+              <h2 className="font-serif text-lg font-semibold text-ink">{w.simplicityTitle}</h2>
+              <p className="mt-0.5 text-sm text-steel">{w.simplicityDesc}</p>
+            </div>
+            <fieldset className="rounded-xl border border-hairline bg-surface p-3">
+              <legend className="px-1 text-sm font-semibold text-ink">{w.modeToggleTitle}</legend>
+              <p className="text-xs text-steel">{w.modeToggleDesc}</p>
+              <div className="mt-2 flex flex-wrap gap-2">
+                {MODE_CHOICES.map((m) => (
+                  <label
+                    key={m}
+                    className={`flex cursor-pointer items-center gap-2 rounded-lg border px-3 py-1.5 text-sm ${
+                      choices.modeToggle === m ? "border-teal bg-teal/5" : "border-hairline"
+                    }`}
+                  >
+                    <input
+                      type="radio"
+                      name="wizard-mode-toggle"
+                      value={m}
+                      checked={choices.modeToggle === m}
+                      onChange={() => setChoices((c) => ({ ...c, modeToggle: m }))}
+                      className="accent-[var(--teal)]"
+                    />
+                    {modeLabel(texts, m)}
+                    {m === "auto" && (
+                      <span className="rounded-full bg-teal px-2 py-0.5 text-[10px] font-semibold uppercase text-white">
+                        {w.recommended}
+                      </span>
+                    )}
+                  </label>
+                ))}
+              </div>
+              <p className="mt-2 text-xs text-steel" data-testid="wizard-mode-hint">
+                {modeHint(texts, choices.modeToggle)}
+              </p>
+            </fieldset>
+            <label className="flex cursor-pointer items-start gap-3 rounded-xl border border-hairline bg-surface p-3">
+              <input
+                type="checkbox"
+                role="switch"
+                className="mt-1 h-4 w-4 accent-[var(--teal)]"
+                checked={choices.showAiShortcuts}
+                onChange={(e) => setChoices((c) => ({ ...c, showAiShortcuts: e.target.checked }))}
+              />
+              <span>
+                <span className="block text-sm font-semibold text-ink">{w.aiShortcutsTitle}</span>
+                <span className="block text-xs text-steel">{w.aiShortcutsDesc}</span>
+              </span>
+            </label>
+            <ModelBlock texts={texts} />
+          </section>
+        )}
+      </div>
+
+      <footer className="flex flex-wrap items-center gap-2 border-t border-subtle px-6 py-4">
+        {step === 1 ? (
+          <>
+            {mode === "first-run" ? (
+              <button type="button" className={link} disabled={saving} onClick={useDefaults}>
+                {w.useDefaults}
+              </button>
+            ) : (
+              <button type="button" className={link} disabled={saving} onClick={close}>
+                {texts.cancel}
+              </button>
+            )}
+            <button
+              type="button"
+              className={`${primary} ml-auto`}
+              disabled={choices.packs.length === 0}
+              onClick={() => setStep(2)}
+            >
+              {w.next}
+            </button>
+          </>
+        ) : (
+          <>
+            <button type="button" className={secondary} disabled={saving} onClick={() => setStep(1)}>
+              {w.back}
+            </button>
+            {mode === "first-run" && (
+              <button type="button" className={link} disabled={saving} onClick={useDefaults}>
+                {w.useDefaults}
+              </button>
+            )}
+            <button
+              type="button"
+              className={`${secondary} ml-auto`}
+              disabled={saving}
+              onClick={() => void finish(choices, true)}
+            >
+              <Route className="h-4 w-4" aria-hidden />
+              {texts.guidedTour.takeTourBtn}
+            </button>
+            <button type="button" className={primary} disabled={saving} onClick={() => void finish(choices, false)}>
+              {saving && <Loader2 className="h-4 w-4 animate-spin" aria-hidden />}
+              {w.finishSetup}
+            </button>
+          </>
+        )}
+      </footer>
+    </div>
+  );
+
+  if (mode === "first-run") {
+    // The main layout's error strip is not on screen yet: a failed finish shows here.
+    return (
+      <div className="fixed inset-0 z-50 flex flex-col items-center overflow-auto bg-paper p-6" data-testid="wizard">
+        <div className="w-[640px] max-w-full">
+          <ErrorStrip />
+        </div>
+        <div className="my-auto flex w-full justify-center pt-3">{card}</div>
+      </div>
+    );
+  }
+  return (
+    <div
+      className="fixed inset-0 z-50 flex items-center justify-center bg-ink/35 p-4 backdrop-blur-[2px]"
+      data-testid="wizard"
+      onMouseDown={close}
+    >
+      {card}
     </div>
   );
 }
