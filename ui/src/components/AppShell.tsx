@@ -9,6 +9,7 @@ import { isMacPlatform } from "../store/rules";
 import { uiStore, useUi } from "../store/store";
 import type { ModelDownloadProgress, ScrubProgressEvent } from "../types";
 import { useDragState, useModelDownload } from "./dragState";
+import { GuidedTour } from "./GuidedTour";
 import { DropOverlay, ScrubbingOverlay } from "./Overlays";
 import { OnboardingWizard } from "./OnboardingWizard";
 import { ReviewWorkspace } from "./ReviewWorkspace";
@@ -121,6 +122,7 @@ export function AppShell() {
   const onboarded = useUi((s) => s.appStatus?.settings.onboardingComplete === true);
   const wizardReopened = useUi((s) => s.onboardingWizardOpen);
   const scrubbing = useUi((s) => s.isScrubbing);
+  const touring = useUi((s) => s.tourActive);
   const dragging = useDragState((s) => s.dragging);
 
   if (!hasStatus) {
@@ -143,6 +145,7 @@ export function AppShell() {
       </main>
       <SettingsDialog />
       {wizardReopened && <OnboardingWizard mode="reopen" />}
+      {touring && <GuidedTour />}
       {scrubbing && <ScrubbingOverlay />}
       {dragging && <DropOverlay />}
     </div>

@@ -1,0 +1,100 @@
+// What the tour's buttons do. One next or back runs at a time; a scrub or
+// restore that answers after the tour ended touches nothing, and a sample
+// scrubbed after the end is wiped in the back end at once.
+import { create } from "zustand";
+import { backend } from "../backend";
+import { rejectionText } from "../host/host";
+import { clearSessionFlow } from "../store/flows";
+import { uiStore } from "../store/store";
+import { collectPlaceholders, simulatedReply, tourSample } from "./tourSample";
+
+export const useTourBusy = create<{ busy: boolean }>()(() => ({ busy: false }));
+
+async function guarded(action: () => Promise<void>): Promise<void> {
+  if (useTourBusy.getState().busy) return;
+  useTourBusy.setState({ busy: true });
+  try {
+    await action();
+  } catch (reason) {
+    uiStore.getState().setError(rejectionText(reason));
+  } finally {
+    useTourBusy.setState({ busy: false });
+  }
+}
+
+const language = () => uiStore.getState().appStatus?.settings.language;
+
+function showReview(step: number, forgetCopy: boolean): void {
+  const ui = uiStore.getState();
+  ui.setWorkflowMode("ai_safe");
+  ui.setActiveTab("review");
+  if (forgetCopy) ui.setHasCopiedForAi(false);
+  ui.setTourStep(step);
+}
+
+/** Skip, close, Escape and the last step's Done. */
+export async function endTourFlow(): Promise<void> {
+  const loaded = uiStore.getState().tourLoadedSample;
+  uiStore.getState().endTour();
+  // Only the tour's own sample is wiped, never a session the user had.
+  if (loaded) await clearSessionFlow();
+}
+
+export function tourNext(): Promise<void> {
+  return guarded(async () => {
+    const ui = uiStore.getState();
+    switch (ui.tourStep) {
+      case 1: {
+        ui.setError(null);
+        const sample = tourSample(language());
+        const response = await backend.scrubText(sample.text, sample.code);
+        if (!uiStore.getState().tourActive) {
+          await backend.clearMemory().catch(() => undefined);
+          return;
+        }
+        uiStore.getState().setSession(response, sample.title, { keepTour: true });
+        uiStore.getState().setTourLoadedSample(true);
+        showReview(2, true);
+        return;
+      }
+      case 2:
+        showReview(3, true);
+        return;
+      case 3: {
+        const answer = simulatedReply(language(), collectPlaceholders(ui.spans, ui.cleanText));
+        ui.setWorkflowMode("ai_safe");
+        ui.setActiveTab("restore");
+        ui.setRestoreInput(answer);
+        const result = await backend.restoreResponse(answer);
+        if (!uiStore.getState().tourActive) return;
+        uiStore.getState().setRestoreResult(result);
+        uiStore.getState().setTourStep(4);
+        return;
+      }
+      default:
+        await endTourFlow();
+    }
+  });
+}
+
+export function tourBack(): Promise<void> {
+  return guarded(async () => {
+    const ui = uiStore.getState();
+    switch (ui.tourStep) {
+      case 2:
+        if (ui.tourLoadedSample) {
+          // A failed wipe is in the error strip; the step stays so nothing is left behind unnoticed.
+          if (!(await clearSessionFlow({ keepTour: true }))) return;
+          uiStore.getState().setTourLoadedSample(false);
+        }
+        uiStore.getState().setTourStep(1);
+        return;
+      case 3:
+        showReview(2, false);
+        return;
+      case 4:
+        showReview(3, true);
+        return;
+    }
+  });
+}
