@@ -58,7 +58,7 @@ describe("tour sample and simulated answer", () => {
     for (const value of ["Marie Dubois", "85.04.12-123.69", "marie.dubois@example.com", "+32 470 12 34 56", "BE68 5390 0754 7034", "1000"]) {
       expect(sample.text).toContain(value);
     }
-    expect(sample.text.split("\n")[4]).toBe("");
+    expect(sample.text.split("\n")[5]).toBe("");
   });
 
   it("placeholders come from the active spans in order, else from the clean text's tags", () => {

@@ -4,6 +4,9 @@
 // tour works without the neural model: a name, a Belgian national number
 // (valid check digits), a Brussels address, an e-mail address at a reserved
 // example domain, a Belgian mobile number and a Belgian IBAN (valid checksum).
+// The name stands alone after its label: the rule pass reads a labelled name
+// up to the end of its line, so a national number on the same line would
+// swallow the name into a national-number span and leave the name in clear.
 import type { DetectedSpan } from "../types";
 
 export type TourLanguage = "en" | "fr" | "nl" | "de";
@@ -28,7 +31,8 @@ const SAMPLES: Record<TourLanguage, TourSample> = {
     code: "en",
     title: "Sample Walkthrough (Fictional)",
     text: [
-      `Client: ${NAME}, national number ${NATIONAL_NUMBER}`,
+      `Client: ${NAME}`,
+      `National number: ${NATIONAL_NUMBER}`,
       "Address: Rue des Tulipes 24, 1000 Brussels",
       `Contact: ${EMAIL}, mobile ${PHONE}`,
       `Refund to IBAN ${IBAN}`,
@@ -40,7 +44,8 @@ const SAMPLES: Record<TourLanguage, TourSample> = {
     code: "fr",
     title: "Exemple guidé (Fictif)",
     text: [
-      `Cliente : ${NAME}, numéro national ${NATIONAL_NUMBER}`,
+      `Client : ${NAME}`,
+      `Numéro national : ${NATIONAL_NUMBER}`,
       "Adresse : Rue des Tulipes 24, 1000 Bruxelles",
       `Contact : ${EMAIL}, GSM ${PHONE}`,
       `Remboursement sur l'IBAN ${IBAN}`,
@@ -52,7 +57,8 @@ const SAMPLES: Record<TourLanguage, TourSample> = {
     code: "nl",
     title: "Voorbeeldgids (Fictief)",
     text: [
-      `Cliënt: ${NAME}, rijksregisternummer ${NATIONAL_NUMBER}`,
+      `Client: ${NAME}`,
+      `Rijksregisternummer: ${NATIONAL_NUMBER}`,
       "Adres: Tulpenstraat 24, 1000 Brussel",
       `Contact: ${EMAIL}, gsm ${PHONE}`,
       `Terugbetaling op IBAN ${IBAN}`,
@@ -64,8 +70,9 @@ const SAMPLES: Record<TourLanguage, TourSample> = {
     code: "de",
     title: "Beispiel-Rundgang (Fiktiv)",
     text: [
-      `Kundin: ${NAME}, Nationalregisternummer ${NATIONAL_NUMBER}`,
-      "Adresse: Tulpenstraße 24, 1000 Brüssel",
+      `Name: ${NAME}`,
+      `Nationalregisternummer: ${NATIONAL_NUMBER}`,
+      "Adresse: Rue des Tulipes 24, 1000 Brüssel",
       `Kontakt: ${EMAIL}, Handy ${PHONE}`,
       `Erstattung auf IBAN ${IBAN}`,
       "",
