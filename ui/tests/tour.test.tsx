@@ -192,6 +192,22 @@ describe("tour steps", () => {
     expect(ui()).toMatchObject({ tourStep: 1, tourActive: true, errorMsg: "engine failed to load" });
   });
 
+  it("the event answering the tour's own wipe keeps the tour; a later automatic wipe ends it", async () => {
+    render(<AppShell />);
+    await flush();
+    fake.on("clear_memory", () => {
+      fake.emit("vault-cleared");
+      return true;
+    });
+    ui().setSession(scrubResponse(), "mine.txt");
+    await act(() => startTourFlow());
+    await act(() => tourNext());
+    await act(() => tourBack());
+    expect(ui()).toMatchObject({ tourActive: true, tourStep: 1, originalText: "" });
+    act(() => fake.emit("vault-cleared"));
+    expect(ui().tourActive).toBe(false);
+  });
+
   it("the popover shows the counter and texts; Escape ends the tour before the settings dialog sees it", async () => {
     render(<AppShell />);
     await flush();

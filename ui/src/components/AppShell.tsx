@@ -4,7 +4,7 @@ import { useEffect } from "react";
 import { backend } from "../backend";
 import { host } from "../host";
 import { rejectionText } from "../host/host";
-import { dropFlow, scrubClipboardFlow } from "../store/flows";
+import { dropFlow, scrubClipboardFlow, takeTourWipe } from "../store/flows";
 import { isMacPlatform } from "../store/rules";
 import { uiStore, useUi } from "../store/store";
 import type { ModelDownloadProgress, ScrubProgressEvent } from "../types";
@@ -77,7 +77,7 @@ function useBackendWiring(): void {
         });
       }),
       h.listen("hotkey-triggered", () => void scrubClipboardFlow()),
-      h.listen("vault-cleared", () => uiStore.getState().clearLocalSession()),
+      h.listen("vault-cleared", () => uiStore.getState().clearLocalSession({ keepTour: takeTourWipe() })),
       h.listen("model-download-progress", (payload) =>
         useModelDownload.getState().setProgress(payload as ModelDownloadProgress),
       ),

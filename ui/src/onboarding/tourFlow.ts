@@ -4,7 +4,7 @@
 import { create } from "zustand";
 import { backend } from "../backend";
 import { rejectionText } from "../host/host";
-import { clearSessionFlow } from "../store/flows";
+import { clearSessionFlow, resetTourWipes } from "../store/flows";
 import { uiStore } from "../store/store";
 import { collectPlaceholders, simulatedReply, tourSample } from "./tourSample";
 
@@ -35,6 +35,7 @@ function showReview(step: number, forgetCopy: boolean): void {
 /** Skip, close, Escape and the last step's Done. */
 export async function endTourFlow(): Promise<void> {
   const loaded = uiStore.getState().tourLoadedSample;
+  resetTourWipes();
   uiStore.getState().endTour();
   // Only the tour's own sample is wiped, never a session the user had.
   if (loaded) await clearSessionFlow();

@@ -58,12 +58,32 @@ export async function scrubTextFlow(text: string): Promise<boolean> {
   return runScrub(() => backend.scrubText(text), PASTED_SOURCE_NAME);
 }
 
+// The back end answers every wipe with a "vault-cleared" event, which ends the
+// tour; a wipe the tour asks for itself (keepTour) must not end it. Each such
+// wipe is counted until its event arrives.
+let tourWipesPending = 0;
+
+/** True when a "vault-cleared" event answers a wipe that keeps the tour. */
+export function takeTourWipe(): boolean {
+  if (tourWipesPending === 0) return false;
+  tourWipesPending--;
+  return true;
+}
+
+/** Forgets wipes whose event never came; the tour calls it when it starts and ends. */
+export function resetTourWipes(): void {
+  tourWipesPending = 0;
+}
+
 export async function clearSessionFlow(options?: TourOptions): Promise<boolean> {
+  const keep = options?.keepTour === true;
+  if (keep) tourWipesPending++;
   try {
     await backend.clearMemory();
     uiStore.getState().clearLocalSession(options);
     return true;
   } catch (reason) {
+    if (keep) tourWipesPending = Math.max(0, tourWipesPending - 1);
     uiStore.getState().setError(rejectionText(reason));
     return false;
   }
