@@ -126,6 +126,7 @@ function backendCall(command, args) {
 
 try {
   await page.goto(server.url);
+  await page.getByRole("button", { name: "Continue" }).click();
   await page.getByRole("button", { name: "Finish setup" }).click();
   await page.getByTestId("main-layout").waitFor();
 

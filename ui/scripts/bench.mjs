@@ -45,6 +45,7 @@ try {
   await page.addInitScript(WATCH_START);
   await page.goto(server.url);
   // A fresh data folder starts in the first-run wizard; finish it once.
+  await page.getByRole("button", { name: "Continue" }).click();
   await page.getByRole("button", { name: "Finish setup" }).click();
   await page.getByTestId("main-layout").waitFor();
 

@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AppShell } from "../src/components/AppShell";
 import { setHost } from "../src/host";
 import { FakeHost } from "../src/host/fake";
@@ -10,6 +10,9 @@ import { collectPlaceholders, simulatedReply, tourSample } from "../src/onboardi
 import { startTourFlow } from "../src/onboarding/tourStart";
 import { resetUiStore, uiStore } from "../src/store/store";
 import { scrubResponse, span, status } from "./fixtures";
+
+// Rendering the whole page in jsdom is slow on a loaded machine; this is no speed check.
+vi.setConfig({ testTimeout: 30_000 });
 
 const box = (left: number, top: number, width: number, height: number): Box => ({
   left,

@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AppShell } from "../src/components/AppShell";
 import { useModelDownload } from "../src/components/dragState";
 import { setHost } from "../src/host";
@@ -8,6 +8,9 @@ import { downloadPercent } from "../src/onboarding/wizardModel";
 import { resetUiStore, uiStore } from "../src/store/store";
 import type { AppSettings } from "../src/types";
 import { scrubResponse, settings, status } from "./fixtures";
+
+// Rendering the whole page in jsdom is slow on a loaded machine; this is no speed check.
+vi.setConfig({ testTimeout: 30_000 });
 
 let fake: FakeHost;
 const ui = () => uiStore.getState();

@@ -13,6 +13,7 @@ import { ScrubbedPreview } from "./review/ScrubbedPreview";
 import { RestorePane } from "./RestorePane";
 import { useDragState } from "./dragState";
 import { useTexts } from "./useTexts";
+import { startTourFlow } from "../onboarding/tourStart";
 
 function shortcutKeys(): string {
   return isMacPlatform() ? "⌘⇧K" : "Ctrl+Shift+K";
@@ -22,7 +23,6 @@ export function EmptyState() {
   const texts = useTexts();
   const [text, setText] = useState("");
   const scrubbing = useUi((s) => s.isScrubbing);
-  const startTour = useUi((s) => s.startTour);
   const dragging = useDragState((s) => s.dragging);
   const keys = shortcutKeys();
 
@@ -64,7 +64,7 @@ export function EmptyState() {
             <FolderOpen className="h-4 w-4" aria-hidden />
             {texts.openPdf}
           </button>
-          <button type="button" className={button} disabled={scrubbing} onClick={startTour}>
+          <button type="button" className={button} disabled={scrubbing} onClick={() => void startTourFlow()}>
             <Route className="h-4 w-4" aria-hidden />
             {texts.guidedTour.takeTourBtn}
           </button>
