@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <iostream>
 #include <string>
 
@@ -95,13 +96,14 @@ int main(int argc, char** argv) {
       runs, [&] { run_or_die("pdftotext -bbox " + doc_path.string() + " " + (dir / "out.html").string()); });
 
   // Rendering: a page of the 20-page file, 200 dpi.
-  auto pdfium = quorvel::pdf::pdfium_loader::load_pdfium();
-  if (!pdfium) {
-    std::cerr << "bench_pdf: " << pdfium.error().message() << '\n';
+  auto loaded = quorvel::pdf::pdfium_loader::load_pdfium();
+  if (!loaded) {
+    std::cerr << "bench_pdf: " << loaded.error().message() << '\n';
     return 1;
   }
-  auto document = pdfium->load_document(one);
-  auto page = document->load_page(0);
+  std::optional<quorvel::pdf::Pdfium> pdfium(std::move(*loaded));
+  std::optional<quorvel::pdf::Document> document(std::move(*pdfium->load_document(one)));
+  std::optional<quorvel::pdf::Page> page(std::move(*document->load_page(0)));
   const auto px = quorvel::pdf::extract::page_pixel_size(page->width(), page->height(), 200.0f / 72.0f);
   const int render_runs = 20;
   const double ours_rgba = seconds_per_run(render_runs, [&] {
@@ -128,6 +130,11 @@ int main(int argc, char** argv) {
   std::printf("  quorvel render_page_to_png    %8.1f ms/page\n", ours_png * 1e3);
   std::printf("  pdftoppm -png -r 200          %8.1f ms/page   (ratio %.2fx)\n", poppler_png * 1e3,
               ours_png / poppler_png);
+  // Extraction loads its own instance: this one must go first.
+  page.reset();
+  document.reset();
+  pdfium.reset();
+
   // Further PDFs named on the command line: extraction side by side too.
   for (int i = 1; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);
