@@ -357,6 +357,8 @@ try {
       throw new Error(`the PDF was not scrubbed: ${text}`);
     }
     await page.getByRole("button", { name: "Share Safe Mode", exact: true }).click();
+    await preview().getByTestId("redaction-bar").first().waitFor();
+    await shot("pdf-share-safe");
     await page.getByLabel("Export Format").selectOption("burn_in");
     server.send({ dialog: "save", answer: join(server.home, "note_redacted.pdf") });
     await page.getByRole("button", { name: "Export Redacted File" }).click();

@@ -7,7 +7,9 @@
 // scroll jumps, and the longest main-thread task.
 //
 //   npm --prefix ui run bench:review -- [--headless PATH] [--dist DIR] [--chromium PATH]
-//   QUORVEL_PROFILE=1 also prints where the page spent its time during the toggles.
+//   [--out DIR] takes a screenshot of the review; QUORVEL_PROFILE=1 also prints where the page spent its time during the toggles.
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
 import { launchBrowser, parseArgs, startServer } from "../e2e/harness.mjs";
 
 const opts = parseArgs(process.argv.slice(2));
@@ -106,27 +108,39 @@ try {
   const paintedAt = await page.evaluate(PAINTED_WHEN, String(() => document.querySelector('[data-testid="clean-text"] [data-span-id]') !== null));
   const arrivals = await page.evaluate(() => window.__arrivals);
   const answer = arrivals.reduce((a, b) => (b.size > a.size ? b : a));
-  const chips = await page.locator('[data-testid="original-text"] [data-span-id]').count();
+  const chips = Number(((await page.getByTestId("redacted-count").textContent()) ?? "").split(" ")[0]);
   console.log(`findings: ${chips} chips; scrub answer ${(answer.size / 1024 / 1024).toFixed(1)} MiB of JSON`);
   console.log(
     `render review: ${ms(paintedAt - answer.at)} from the answer reaching the page to both panes drawn ` +
       `(scrub click to drawn ${ms(paintedAt - clickAt)}, back end included; aim < 1 s)`,
   );
 
-  // Scroll jumps through the original pane.
+  mkdirSync(opts.out, { recursive: true });
+  await page.screenshot({ animations: "disabled", path: join(opts.out, "review-300-pages.png") });
+
+  // Scroll jumps through the original pane, until the chunks in view are drawn and painted.
   const jumps = [];
-  for (const f of [0.25, 0.5, 0.75, 1, 0.1]) {
+  for (const f of [0.25, 0.75, 1, 0.1, 0.5]) {
     jumps.push(
       await page.evaluate(async (f) => {
         const pane = document.querySelector('[data-testid="original-text"]');
         const t0 = performance.now();
         pane.scrollTop = f * pane.scrollHeight;
-        await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+        const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+        for (;;) {
+          await frame();
+          const view = pane.getBoundingClientRect();
+          const empty = [...pane.children].some((c) => {
+            const r = c.getBoundingClientRect();
+            return r.bottom > view.top && r.top < view.bottom && c.childNodes.length === 0;
+          });
+          if (!empty) break;
+        }
         return performance.now() - t0;
       }, f),
     );
   }
-  console.log(`scroll jump to a far place and paint: median ${ms(median(jumps))}, max ${ms(Math.max(...jumps))}`);
+  console.log(`scroll jump to a far place, its text drawn and painted: median ${ms(median(jumps))}, max ${ms(Math.max(...jumps))}`);
 
   // Toggles of chips in the middle of the document.
   await page.evaluate(() => (window.__longest = 0));
@@ -137,14 +151,19 @@ try {
     await cdp.send("Profiler.start");
   }
   const render = [];
+  const dom = [];
   const total = [];
   for (let i = 0; i < TOGGLES; i++) {
     // Driven from inside the page, so no test-driver work shares its main thread.
     const t = await page.evaluate(async (n) => {
-      const chips = document.querySelectorAll('[data-testid="original-text"] [data-span-id]');
-      const chip = chips[n];
-      chip.scrollIntoView({ block: "center" });
-      await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50)));
+      // A chip in view, half-way through the document (the pane was scrolled there above).
+      const pane = document.querySelector('[data-testid="original-text"]');
+      const view = pane.getBoundingClientRect();
+      const inView = [...pane.querySelectorAll("[data-span-id]")].filter((c) => {
+        const r = c.getBoundingClientRect();
+        return r.top > view.top && r.bottom < view.bottom;
+      });
+      const chip = inView[n % inView.length];
       const id = chip.getAttribute("data-span-id");
       const was = chip.getAttribute("data-active");
       const before = window.__arrivals.length;
@@ -155,15 +174,17 @@ try {
         const mo = new MutationObserver(() => {
           if (find()?.getAttribute("data-active") === was) return;
           mo.disconnect();
-          requestAnimationFrame(() => setTimeout(() => resolve(performance.now()), 0));
+          const updated = performance.now();
+          requestAnimationFrame(() => setTimeout(() => resolve([updated, performance.now()]), 0));
         });
         mo.observe(document.body, { subtree: true, attributes: true, childList: true });
       });
       const got = window.__arrivals.slice(before);
       const reply = got.reduce((a, b) => (b.size > a.size ? b : a));
-      return { render: done - reply.at, total: done - t0 };
-    }, Math.floor(chips / 2) + i * 3);
+      return { render: done[1] - reply.at, dom: done[0] - reply.at, total: done[1] - t0 };
+    }, i * 2);
     render.push(t.render);
+    dom.push(t.dom);
     total.push(t.total);
   }
   if (cdp) {
@@ -183,6 +204,7 @@ try {
       `to chip and preview redrawn (aim < 100 ms); click to redrawn median ${ms(median(total))}, ` +
       `max ${ms(Math.max(...total))} (back end included; ${TOGGLES} toggles)`,
   );
+  console.log(`  of which answer to DOM updated (parse, store, React): median ${ms(median(dom))}, max ${ms(Math.max(...dom))}`);
   console.log(`longest main-thread task during the toggles: ${ms(longest)}`);
 } finally {
   await browser.close();

@@ -133,6 +133,23 @@ describe("selections", () => {
     expect(found).toEqual({ startUtf16: 4, endUtf16: 9 + 13, surface: "line\ntwo Jan three" });
   });
 
+  it("counts from a chunk's own start, so chunks not drawn yet do not shorten the offsets", () => {
+    const root = document.createElement("div");
+    const undrawn = document.createElement("div");
+    undrawn.setAttribute("data-chunk-start", "0");
+    const drawn = document.createElement("div");
+    drawn.setAttribute("data-chunk-start", "5000");
+    drawn.append("See Pieter\n");
+    root.append(undrawn, drawn);
+    document.body.append(root);
+    const text = drawn.firstChild!;
+    expect(selectionInside(root, rangeOf([text, 4], [text, 10]))).toEqual({
+      startUtf16: 5004,
+      endUtf16: 5010,
+      surface: "Pieter",
+    });
+  });
+
   it.each<[string, number, number]>([
     ["a single letter", 0, 1],
     ["blanks only", 3, 6],

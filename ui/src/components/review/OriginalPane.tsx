@@ -10,7 +10,7 @@ import type { TextTable } from "../../texts";
 import type { DetectedSpan } from "../../types";
 import { useDismiss } from "../useDismiss";
 import { useTexts } from "../useTexts";
-import { ChunkBlock } from "./Chunk";
+import { ChunkBlock, EAGER_CHUNKS } from "./Chunk";
 import { hoveredChipId } from "./HoverRing";
 import { chunkCuts, chunkSegments, entityChipClass, sameChunk, sameSpanDrawing, spanSegments } from "./segments";
 import type { Chunk } from "./segments";
@@ -21,12 +21,26 @@ export interface PendingSelection {
   surface: string;
 }
 
-/** UTF-16 code units of the holder's text before the given point. */
-export function textOffset(holder: Node, node: Node, offset: number): number {
+/** UTF-16 code units of the element's text before the given point. */
+export function textOffset(element: Node, node: Node, offset: number): number {
   const range = document.createRange();
-  range.setStart(holder, 0);
+  range.setStart(element, 0);
   range.setEnd(node, offset);
   return range.toString().length;
+}
+
+/**
+ * The offset of a point in the whole text: the offset of its chunk (a child
+ * of the holder carrying `data-chunk-start`) plus the text before it there.
+ * Chunks not drawn yet hold no text, so counting from the holder's start
+ * would come out short.
+ */
+export function pointOffset(holder: Node, node: Node, offset: number): number {
+  let chunk: Node | null = node;
+  while (chunk && chunk.parentNode !== holder) chunk = chunk.parentNode;
+  const start = chunk instanceof Element ? chunk.getAttribute("data-chunk-start") : null;
+  if (chunk === null || start === null) return textOffset(holder, node, offset);
+  return Number(start) + textOffset(chunk, node, offset);
 }
 
 /**
@@ -38,8 +52,8 @@ export function textOffset(holder: Node, node: Node, offset: number): number {
 export function selectionInside(holder: Node, range: Range): PendingSelection | null {
   if (range.collapsed) return null;
   if (!holder.contains(range.startContainer) || !holder.contains(range.endContainer)) return null;
-  const startUtf16 = textOffset(holder, range.startContainer, range.startOffset);
-  const endUtf16 = startUtf16 + range.toString().length;
+  const startUtf16 = pointOffset(holder, range.startContainer, range.startOffset);
+  const endUtf16 = pointOffset(holder, range.endContainer, range.endOffset);
   const surface = range.toString().trim();
   if (surface.length < 2 || endUtf16 <= startUtf16) return null;
   return { startUtf16, endUtf16, surface };
@@ -57,10 +71,10 @@ function chipTitle(span: DetectedSpan, hints: Hints): string {
 const INACTIVE_CHIP = "bg-mist text-steel line-through border border-dashed border-steel/50";
 
 const OriginalChunk = memo(
-  function OriginalChunk({ chunk, hints }: { chunk: Chunk<DetectedSpan>; hints: Hints }) {
+  function OriginalChunk({ chunk, eager, hints }: { chunk: Chunk<DetectedSpan>; eager: boolean; hints: Hints }) {
     return (
-      <ChunkBlock chunk={chunk}>
-        {chunk.segments.map((segment) =>
+      <ChunkBlock chunk={chunk} eager={eager}>
+        {() => chunk.segments.map((segment) =>
           segment.kind === "plain" ? (
             segment.text
           ) : (
@@ -80,7 +94,7 @@ const OriginalChunk = memo(
       </ChunkBlock>
     );
   },
-  (a, b) => a.hints === b.hints && sameChunk(a.chunk, b.chunk, sameSpanDrawing),
+  (a, b) => a.hints === b.hints && a.eager === b.eager && sameChunk(a.chunk, b.chunk, sameSpanDrawing),
 );
 
 const LEGEND: { label: (t: TextTable) => string; dot: string }[] = [
@@ -221,8 +235,8 @@ export function OriginalPane() {
         onMouseLeave={() => setHovered(null)}
         className="min-h-0 flex-1 overflow-auto whitespace-pre-wrap break-words px-4 py-3 text-[14.5px] leading-7 text-ink"
       >
-        {chunks.map((chunk) => (
-          <OriginalChunk key={chunk.start} chunk={chunk} hints={hints} />
+        {chunks.map((chunk, i) => (
+          <OriginalChunk key={chunk.start} chunk={chunk} eager={i < EAGER_CHUNKS} hints={hints} />
         ))}
       </div>
       {pending && (

@@ -3,7 +3,7 @@
 import { memo, useMemo } from "react";
 import { useUi } from "../../store/store";
 import type { DetectedSpan, WorkflowMode } from "../../types";
-import { ChunkBlock } from "./Chunk";
+import { ChunkBlock, EAGER_CHUNKS } from "./Chunk";
 import { hoveredChipId } from "./HoverRing";
 import { chunkCuts, chunkSegments, redactionBar, sameChunk, sameSpanDrawing, spanSegments } from "./segments";
 import type { Chunk } from "./segments";
@@ -36,10 +36,10 @@ function Bar({ span }: { span: DetectedSpan }) {
 }
 
 const PreviewChunk = memo(
-  function PreviewChunk({ chunk, mode }: { chunk: Chunk<DetectedSpan>; mode: WorkflowMode }) {
+  function PreviewChunk({ chunk, eager, mode }: { chunk: Chunk<DetectedSpan>; eager: boolean; mode: WorkflowMode }) {
     return (
-      <ChunkBlock chunk={chunk}>
-        {chunk.segments.map((segment) =>
+      <ChunkBlock chunk={chunk} eager={eager}>
+        {() => chunk.segments.map((segment) =>
           segment.kind === "plain" ? (
             segment.text
           ) : mode === "share_safe" ? (
@@ -51,7 +51,7 @@ const PreviewChunk = memo(
       </ChunkBlock>
     );
   },
-  (a, b) => a.mode === b.mode && sameChunk(a.chunk, b.chunk, sameSpanDrawing),
+  (a, b) => a.mode === b.mode && a.eager === b.eager && sameChunk(a.chunk, b.chunk, sameSpanDrawing),
 );
 
 export function ScrubbedPreview() {
@@ -81,8 +81,8 @@ export function ScrubbedPreview() {
         onMouseLeave={() => setHovered(null)}
         className="min-h-0 flex-1 overflow-auto whitespace-pre-wrap break-words px-4 py-3 text-[14.5px] leading-7 text-ink"
       >
-        {chunks.map((chunk) => (
-          <PreviewChunk key={chunk.start} chunk={chunk} mode={mode} />
+        {chunks.map((chunk, i) => (
+          <PreviewChunk key={chunk.start} chunk={chunk} eager={i < EAGER_CHUNKS} mode={mode} />
         ))}
       </div>
     </section>
