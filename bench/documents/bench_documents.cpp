@@ -1,6 +1,8 @@
-// Throughput of the document paths: ingest of a 100-page DOCX (MB/s of the
-// file and pages/s) and generation of a 100-page clean-text PDF (pages/s).
+// Throughput of the document paths: ingest of a 100-page DOCX and of a
+// 50-page digital PDF (MB/s of the file and pages/s), and generation of a
+// 100-page clean-text PDF (pages/s).
 #include "quorvel/ingest/docx.hpp"
+#include "quorvel/ingest/ingest.hpp"
 #include "quorvel/pdf/text_pdf.hpp"
 #include "quorvel/pdf/text_pdf_layout.hpp"
 
@@ -110,6 +112,47 @@ void BM_CleanPdf100Pages(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(pages), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CleanPdf100Pages)->Unit(benchmark::kMillisecond);
+
+// Digital pages never reach OCR; a call would fail the run.
+class NoOcr final : public quorvel::ocr::OcrProvider {
+ public:
+  std::expected<quorvel::ocr::OcrDocument, quorvel::ocr::OcrError> ocr_pdf_bytes(std::span<const std::uint8_t>,
+                                                                               bool) const override {
+    return std::unexpected(quorvel::ocr::OcrError::unavailable("benchmark"));
+  }
+  std::expected<quorvel::ocr::OcrDocument, quorvel::ocr::OcrError> ocr_image_bytes(
+      std::span<const std::uint8_t>) const override {
+    return std::unexpected(quorvel::ocr::OcrError::unavailable("benchmark"));
+  }
+  std::expected<std::vector<quorvel::ocr::OcrLanguageStatus>, quorvel::ocr::OcrError> list_available_ocr_languages()
+      const override {
+    return std::vector<quorvel::ocr::OcrLanguageStatus>{};
+  }
+};
+
+void BM_IngestDigitalPdf50Pages(benchmark::State& state) {
+  auto pdf = quorvel::pdf::clean_text::generate_clean_pdf(clean_text_of_pages(50));
+  if (!pdf) {
+    state.SkipWithError(pdf.error().c_str());
+    return;
+  }
+  NoOcr provider;
+  std::size_t pages = 0;
+  for (auto _ : state) {
+    auto doc = quorvel::ingest::ingest_bytes(*pdf, quorvel::ingest::SourceKind::Pdf, provider);
+    if (!doc) {
+      state.SkipWithError(doc.error().message().c_str());
+      break;
+    }
+    pages = doc->pages.size();
+    benchmark::DoNotOptimize(doc);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(pdf->size()));
+  state.counters["pdf_pages"] = static_cast<double>(pages);
+  state.counters["pages/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(pages), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_IngestDigitalPdf50Pages)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
