@@ -28,3 +28,13 @@ quorvel_add_gtest(NAME quorvel_pdf_redaction_tests
   LABELS lib)
 target_include_directories(quorvel_pdf_redaction_tests PRIVATE src tests)
 target_compile_definitions(quorvel_pdf_redaction_tests PRIVATE POINTERHOLDER_TRANSITION=4)
+
+# Failure paths, beside the faulty build of the PDFium stand-in.
+quorvel_add_gtest(NAME quorvel_pdf_redaction_fault_tests
+  SOURCES tests/redaction_faults_test.cpp tests/qpdf_fixtures.cpp
+  LIBS quorvel::pdf quorvel::image PkgConfig::QPDF ZLIB::ZLIB
+  LABELS lib)
+target_include_directories(quorvel_pdf_redaction_fault_tests PRIVATE src tests)
+target_compile_definitions(quorvel_pdf_redaction_fault_tests PRIVATE POINTERHOLDER_TRANSITION=4)
+set_target_properties(quorvel_pdf_redaction_fault_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/tests/faulty)
+add_dependencies(quorvel_pdf_redaction_fault_tests quorvel_pdfium_shim_faulty)
