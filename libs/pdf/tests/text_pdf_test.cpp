@@ -1,6 +1,7 @@
 #include "quorvel/pdf/text_pdf.hpp"
 
 #include "leak_audit_objects.hpp"
+#include "quorvel/pdf/leak_audit.hpp"
 #include "quorvel/pdf/needles.hpp"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,39 @@ TEST(TextPdf, WithoutInfoPassesTheObjectAuditThatFlagsTheTitle) {
   ASSERT_TRUE(without && with);
   EXPECT_EQ(findings(*without), std::vector<std::string>{});
   EXPECT_EQ(findings(*with), std::vector<std::string>{"Residual /Info/Title metadata present"});
+}
+
+// Recognition that reads every rendered page as the clean text it shows.
+class ReadsCleanText final : public ocr::OcrProvider {
+ public:
+  std::expected<ocr::OcrDocument, ocr::OcrError> ocr_pdf_bytes(std::span<const std::uint8_t>, bool) const override {
+    return std::unexpected(ocr::OcrError::execution("not used"));
+  }
+  std::expected<ocr::OcrDocument, ocr::OcrError> ocr_image_bytes(std::span<const std::uint8_t>) const override {
+    ocr::OcrDocument doc;
+    doc.pages.push_back({1, "Patient : [PATIENT] Cher confrère", 100, 100, {}, "vision-ocr"});
+    doc.combined_text = doc.pages[0].text;
+    doc.page_count = 1;
+    doc.ocr_used = true;
+    return doc;
+  }
+  std::expected<std::vector<ocr::OcrLanguageStatus>, ocr::OcrError> list_available_ocr_languages() const override {
+    return std::vector<ocr::OcrLanguageStatus>{};
+  }
+};
+
+TEST(TextPdf, WithoutInfoPassesTheWholeLeakAudit) {
+  std::vector<std::string> terms{"Jan Maes"};
+  ReadsCleanText provider;
+  auto without = generate_clean_pdf_without_info(kLetter);
+  auto with = generate_clean_pdf(kLetter);
+  ASSERT_TRUE(without && with);
+  auto passed = audit::verify_pdf_no_leaks_with_ocr(without->bytes(), terms, provider, {.ocr_workers = 1});
+  ASSERT_TRUE(passed) << passed.error().message();
+  EXPECT_TRUE(passed->passed);
+  auto refused = audit::verify_pdf_no_leaks_with_ocr(with->bytes(), terms, provider, {.ocr_workers = 1});
+  ASSERT_TRUE(refused) << refused.error().message();
+  EXPECT_FALSE(refused->passed);
 }
 
 TEST(TextPdf, EveryPageHasTheFooterWithItsNumber) {
