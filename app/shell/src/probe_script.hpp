@@ -12,6 +12,12 @@ inline constexpr const char* kProbeScript = R"JS(
   const handler = window.webkit.messageHandlers.quorvel;
   const probe = (text) => handler.postMessage(JSON.stringify({ kind: "probe", text: text }));
   requestAnimationFrame(() => requestAnimationFrame(() => probe("painted")));
+  const contentShown = () => {
+    const root = document.getElementById("root");
+    if (root && root.innerText.trim().length > 0) probe("page content shown");
+    else setTimeout(contentShown, 50);
+  };
+  contentShown();
   handler.postMessage(JSON.stringify({ kind: "invoke", command: "get_app_status", args: {} })).then((raw) => {
     const reply = JSON.parse(raw);
     probe("ok" in reply ? "command answered" : "command failed");

@@ -51,14 +51,15 @@ wait_for "probe: csp enforced" 5
 wait_for "probe: ocr languages listed" 30
 wait_for "probe: events hooked" 30
 wait_for "probe: session scrubbed" 60
+wait_for "probe: page content shown" 30
+# The first start's screen (the setup wizard, once it has faded in).
+sleep 3
+import -window root "$shot"
 
 # The default shortcut of a first start.
 sleep 0.5
 xdotool key --clearmodifiers ctrl+shift+k
 wait_for "probe: event hotkey-triggered" 10
-
-sleep 1
-import -window root "$shot"
 
 "$closer" "Quorvel — Offline AI"
 wait_for "probe: emitted vault-cleared" 10
