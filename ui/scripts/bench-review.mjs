@@ -95,6 +95,7 @@ try {
   const page = await (await browser.newContext({ viewport: { width: 1360, height: 860 } })).newPage();
   await page.addInitScript(WATCH_SOCKET);
   await page.goto(server.url);
+  await page.getByRole("button", { name: "Continue" }).click();
   await page.getByRole("button", { name: "Finish setup" }).click();
   await page.getByTestId("main-layout").waitFor();
 
