@@ -104,11 +104,8 @@ def shell_inputs(data_dir):
 
 
 def redacted_export(s):
-    """The redacted export's result; None (with a note) in a build without burn-in and leak audit."""
+    """The redacted export's result."""
     message = s.call("export_redacted_pdf")
-    if "not available in this build" in message.get("error", ""):
-        print("note: skipped the redacted export:", message["error"])
-        return None
     check("ok" in message, f"export_redacted_pdf failed: {message.get('error')}")
     return message.get("ok")
 
@@ -145,12 +142,11 @@ def share_safe_pdf_session(data_dir, work):
     check(refused.get("error", "").startswith("Refusing to overwrite"), "the source PDF is never overwritten")
     s.send({"dialog": "save", "answer": out_pdf})
     exported = redacted_export(s)
-    if exported:
-        check(exported["audit"]["passed"] is True, "the redacted PDF passes its audit")
-        check(exported["bytesWritten"] == os.path.getsize(out_pdf), "bytesWritten is the file's size")
-        data = open(out_pdf, "rb").read()
-        check(data.startswith(b"%PDF-") and b"Peeters" not in data and b"example.be" not in data,
-              "nothing of the redacted terms is in the file")
+    check(exported["audit"]["passed"] is True, "the redacted PDF passes its audit")
+    check(exported["bytesWritten"] == os.path.getsize(out_pdf), "bytesWritten is the file's size")
+    data = open(out_pdf, "rb").read()
+    check(data.startswith(b"%PDF-") and b"Peeters" not in data and b"example.be" not in data,
+          "nothing of the redacted terms is in the file")
     out_docx = os.path.join(work, "out", "clean.docx")
     s.send({"dialog": "save", "answer": out_docx})
     s.ok("export_clean_docx")
@@ -168,8 +164,7 @@ def share_safe_pdf_session(data_dir, work):
     out_text_pdf = os.path.join(work, "out", "text.pdf")
     s.send({"dialog": "save", "answer": out_text_pdf})
     text_export = redacted_export(s)
-    if text_export:
-        check(text_export["audit"]["passed"] is True, "the clean-text redacted PDF passes its audit")
+    check(text_export["audit"]["passed"] is True, "the clean-text redacted PDF passes its audit")
 
     s.ok("clear_memory")
     again = s.call("scrub_file", {"path": pdf})
