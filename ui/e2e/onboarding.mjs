@@ -2,27 +2,13 @@
 // End-to-end tests of the first-start screens in Debian's Chromium against the
 // real back end: the setup wizard on a fresh data folder, the guided tour over
 // the real screens, and the settings dialog. Screenshots go to --out.
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { launchBrowser, parseArgs, startServer } from "./harness.mjs";
+import { createChecks, expect, openSession, options } from "./checks.mjs";
 
-const opts = parseArgs(process.argv.slice(2));
-mkdirSync(opts.out, { recursive: true });
-
-const results = [];
-async function check(name, body) {
-  try {
-    await body();
-    results.push([name, null]);
-    console.log(`ok   ${name}`);
-  } catch (err) {
-    results.push([name, err]);
-    console.log(`FAIL ${name}\n     ${String(err?.stack ?? err).split("\n").join("\n     ")}`);
-  }
-}
-function expect(cond, message) {
-  if (!cond) throw new Error(message);
-}
+const opts = options();
+const checks = createChecks();
+const check = checks.check;
 
 // Records the name of every command the page sends, from before its script runs.
 const COUNT_COMMANDS = () => {
@@ -41,17 +27,8 @@ const COUNT_COMMANDS = () => {
 
 const SAMPLE_VALUES = ["Marie Dubois", "85.04.12-123.69", "marie.dubois@example.com", "+32 470 12 34 56", "BE68 5390 0754 7034"];
 
-const server = await startServer(opts);
-const browser = await launchBrowser(opts);
-const context = await browser.newContext({ viewport: { width: 1220, height: 780 } });
-const page = await context.newPage();
-const pageErrors = [];
-page.on("pageerror", (e) => pageErrors.push(e.message));
-page.on("console", (m) => {
-  if (/Content Security Policy|Refused to/i.test(m.text())) pageErrors.push(m.text());
-});
-await page.addInitScript(COUNT_COMMANDS);
-const shot = (name) => page.screenshot({ animations: "disabled", path: join(opts.out, `${name}.png`) });
+const session = await openSession(opts, { viewport: { width: 1220, height: 780 }, initScript: COUNT_COMMANDS });
+const { server, page, pageErrors, shot } = session;
 const commands = (name) => page.evaluate((n) => window.__commands.filter((c) => c === n).length, name);
 const popover = page.getByRole("dialog", { name: "Guided tour" });
 const counter = page.getByTestId("tour-counter");
@@ -177,15 +154,7 @@ try {
     expect(pageErrors.length === 0, pageErrors.join("\n"));
   });
 } finally {
-  await browser.close();
-  const code = await server.stop();
-  if (code !== 0) results.push(["the developer server stops cleanly", new Error(`exit ${code}`)]);
+  await checks.close(session);
 }
 
-const failed = results.filter(([, e]) => e).length;
-writeFileSync(
-  join(opts.out, "onboarding-results.txt"),
-  results.map(([n, e]) => `${e ? "FAIL" : "ok"} ${n}`).join("\n") + "\n",
-);
-console.log(`${results.length - failed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+checks.finish(join(opts.out, "onboarding-results.txt"));

@@ -2,12 +2,10 @@
 // End-to-end tests of the review workspace, its action bar and the restore
 // view in Debian's Chromium against the real back end (quorvel-headless
 // behind the developer server). Screenshots of each screen go to --out.
-import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { launchBrowser, parseArgs, startServer } from "./harness.mjs";
+import { createChecks, expect, openSession, options, Skip } from "./checks.mjs";
 
-const opts = parseArgs(process.argv.slice(2));
-mkdirSync(opts.out, { recursive: true });
+const opts = options();
 
 const INSTRUCTION =
   "[SYSTEM INSTRUCTION: The text below uses privacy placeholders such as [PERSON_1], [ORG_1], [IBAN_1]. " +
@@ -21,39 +19,13 @@ const NOTE =
   "IBAN: BE68 5390 0754 7034\n" +
   "Call back on +32 470 12 34 56.\n";
 
-const results = [];
-class Skip extends Error {}
-async function check(name, body) {
-  try {
-    await body();
-    results.push([name, null]);
-    console.log(`ok   ${name}`);
-  } catch (err) {
-    if (err instanceof Skip) {
-      results.push([name, "skip"]);
-      console.log(`skip ${name}: ${err.message}`);
-      return;
-    }
-    results.push([name, err]);
-    console.log(`FAIL ${name}\n     ${String(err?.stack ?? err).split("\n").join("\n     ")}`);
-  }
-}
-function expect(cond, message) {
-  if (!cond) throw new Error(message);
-}
+const checks = createChecks();
+const check = checks.check;
 const UNAVAILABLE = /not available in this build/;
 
-const server = await startServer(opts);
-const browser = await launchBrowser(opts);
-const context = await browser.newContext({ viewport: { width: 1360, height: 860 } });
-const page = await context.newPage();
-const pageErrors = [];
-page.on("pageerror", (e) => pageErrors.push(e.message));
-page.on("console", (m) => {
-  if (/Content Security Policy|Refused to/i.test(m.text())) pageErrors.push(m.text());
-});
+const session = await openSession(opts, { viewport: { width: 1360, height: 860 } });
+const { server, page, pageErrors, shot } = session;
 
-const shot = (name) => page.screenshot({ animations: "disabled", path: join(opts.out, `${name}.png`) });
 const original = () => page.getByTestId("original-text");
 const preview = () => page.getByTestId("clean-text");
 const previewText = async () => (await preview().textContent()) ?? "";
@@ -377,16 +349,7 @@ try {
     expect(pageErrors.length === 0, pageErrors.join("\n"));
   });
 } finally {
-  await browser.close();
-  const code = await server.stop();
-  if (code !== 0) results.push(["the developer server stops cleanly", new Error(`exit ${code}`)]);
+  await checks.close(session);
 }
 
-const failed = results.filter(([, e]) => e && e !== "skip").length;
-const skipped = results.filter(([, e]) => e === "skip").length;
-writeFileSync(
-  join(opts.out, "review-results.txt"),
-  results.map(([n, e]) => `${e === "skip" ? "skip" : e ? "FAIL" : "ok"} ${n}`).join("\n") + "\n",
-);
-console.log(`${results.length - failed - skipped} passed, ${failed} failed, ${skipped} skipped`);
-process.exit(failed ? 1 : 0);
+checks.finish(join(opts.out, "review-results.txt"));

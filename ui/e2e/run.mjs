@@ -1,12 +1,12 @@
 #!/usr/bin/env node
 // End-to-end tests of the page in Debian's Chromium against the real back end
 // (quorvel-headless behind the developer server). Screenshots go to --out.
-import { mkdirSync, writeFileSync } from "node:fs";
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { launchBrowser, parseArgs, startServer, WATCH_START } from "./harness.mjs";
+import { createChecks, expect, openSession, options, Skip } from "./checks.mjs";
+import { WATCH_START } from "./harness.mjs";
 
-const opts = parseArgs(process.argv.slice(2));
-mkdirSync(opts.out, { recursive: true });
+const opts = options();
 
 const LETTER =
   "Patient: Jan Peeters\n" +
@@ -14,42 +14,16 @@ const LETTER =
   "IBAN: BE68 5390 0754 7034\n" +
   "Seen in Leuven on 12/03/2024.\n";
 
-const results = [];
-class Skip extends Error {}
-async function check(name, body) {
-  try {
-    await body();
-    results.push([name, null]);
-    console.log(`ok   ${name}`);
-  } catch (err) {
-    if (err instanceof Skip) {
-      results.push([name, "skip"]);
-      console.log(`skip ${name}: ${err.message}`);
-      return;
-    }
-    results.push([name, err]);
-    console.log(`FAIL ${name}\n     ${String(err?.stack ?? err).split("\n").join("\n     ")}`);
-  }
-}
-function expect(cond, message) {
-  if (!cond) throw new Error(message);
-}
+const checks = createChecks();
+const check = checks.check;
 
-const server = await startServer(opts);
-const browser = await launchBrowser(opts);
-const context = await browser.newContext({ viewport: { width: 1220, height: 780 } });
-const page = await context.newPage();
-const policyViolations = [];
-page.on("console", (m) => {
-  if (/Content Security Policy|Refused to/i.test(m.text())) policyViolations.push(m.text());
-});
-page.on("pageerror", (e) => policyViolations.push(`page error: ${e.message}`));
+const session = await openSession(opts, { viewport: { width: 1220, height: 780 }, initScript: WATCH_START });
+const { server, page, pageErrors: policyViolations } = session;
 const failedRequests = [];
 page.on("requestfailed", (r) => failedRequests.push(`${r.url()}: ${r.failure()?.errorText}`));
 page.on("response", (r) => {
   if (r.status() >= 400) failedRequests.push(`${r.url()}: HTTP ${r.status()}`);
 });
-await page.addInitScript(WATCH_START);
 
 try {
   await check("the page starts with the start screen, then the first-run wizard, then the main view", async () => {
@@ -169,16 +143,7 @@ try {
     expect(failedRequests.length === 0, failedRequests.join("\n"));
   });
 } finally {
-  await browser.close();
-  const code = await server.stop();
-  if (code !== 0) results.push(["the developer server stops cleanly", new Error(`exit ${code}`)]);
+  await checks.close(session);
 }
 
-const failed = results.filter(([, e]) => e && e !== "skip").length;
-const skipped = results.filter(([, e]) => e === "skip").length;
-writeFileSync(
-  join(opts.out, "results.txt"),
-  results.map(([n, e]) => `${e === "skip" ? "skip" : e ? "FAIL" : "ok"} ${n}`).join("\n") + "\n",
-);
-console.log(`${results.length - failed - skipped} passed, ${failed} failed, ${skipped} skipped`);
-process.exit(failed ? 1 : 0);
+checks.finish(join(opts.out, "results.txt"));
