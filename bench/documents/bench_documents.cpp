@@ -6,12 +6,13 @@
 #include "quorvel/pdf/text_pdf.hpp"
 #include "quorvel/pdf/text_pdf_layout.hpp"
 
+#include "zip_fixture.hpp"
+
 #include <benchmark/benchmark.h>
-#include <zip.h>
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -44,22 +45,7 @@ std::string make_docx(int pages) {
       "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
       body + "</w:body></w:document>";
   g_document_xml_bytes = document.size();
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* sink = zip_source_buffer_create(nullptr, 0, 0, &error);
-  zip_t* archive = zip_open_from_source(sink, ZIP_TRUNCATE, &error);
-  zip_source_keep(sink);
-  zip_source_t* data = zip_source_buffer(archive, document.data(), document.size(), 0);
-  zip_file_add(archive, "word/document.xml", data, 0);
-  if (zip_close(archive) != 0) throw std::runtime_error("benchmark DOCX could not be written");
-  zip_stat_t st;
-  zip_source_stat(sink, &st);
-  std::string out(st.size, '\0');
-  zip_source_open(sink);
-  zip_source_read(sink, out.data(), out.size());
-  zip_source_close(sink);
-  zip_source_free(sink);
-  return out;
+  return quorvel::ingest::testing::make_zip({{.name = "word/document.xml", .content = std::move(document)}});
 }
 
 void BM_IngestDocx100Pages(benchmark::State& state) {
