@@ -41,18 +41,18 @@ class NoOcr : public quorvel::ocr::OcrProvider {
 };
 
 Bytes letter_pdf(int pages) {
-  std::vector<quorvel::pdf::testing::PageSpec> specs;
+  std::vector<quorvel::pdf::testing::PageLayout> layouts;
   for (int p = 0; p < pages; ++p) {
-    quorvel::pdf::testing::PageSpec spec;
+    quorvel::pdf::testing::PageLayout layout;
     for (int line = 0; line < 45; ++line) {
-      spec.runs.push_back({56, 60.0 + 16.0 * line,
+      layout.runs.push_back({56, 60.0 + 16.0 * line,
                            "Patient Jane Doe (born 12/03/1961, NISS 61031212345) was seen on ward " +
                                std::to_string(line) + " today.",
                            10});
     }
-    specs.push_back(std::move(spec));
+    layouts.push_back(std::move(layout));
   }
-  return quorvel::pdf::testing::make_text_pdf(specs);
+  return quorvel::pdf::testing::make_text_pdf(layouts);
 }
 
 template <class F>

@@ -18,7 +18,7 @@ namespace quorvel::pdf::burn_in {
 namespace {
 
 using testing::FixturePage;
-using testing::FixtureSpec;
+using testing::FixtureLayout;
 
 std::span<const std::uint8_t> bytes_of(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -30,11 +30,11 @@ const char* const kLetter =
 const char* const kPlain = "BT /F1 14 Tf 20 150 Td (Nothing to see on this page, really.) Tj ET";
 
 std::string letter_pdf(const char* content = kLetter) {
-  FixtureSpec spec;
-  spec.pages = {FixturePage(content)};
-  spec.pages[0].width = 300;
-  spec.pages[0].height = 200;
-  return testing::make_fixture_pdf(spec);
+  FixtureLayout layout;
+  layout.pages = {FixturePage(content)};
+  layout.pages[0].width = 300;
+  layout.pages[0].height = 200;
+  return testing::make_fixture_pdf(layout);
 }
 
 ocr::OcrDocument extract(const std::string& pdf) {
@@ -69,13 +69,13 @@ double black_share(std::span<const std::uint8_t> pdf, const ocr::NormBox& box, s
 }
 
 TEST(BurnIn, PagesBecomeOnePictureOfTheSourceSizeAtTheLimitedResolution) {
-  FixtureSpec spec;
-  spec.pages = {FixturePage(kLetter), FixturePage(kPlain)};
-  spec.pages[0].width = 595.28f;
-  spec.pages[0].height = 841.89f;
-  spec.pages[1].width = 612.0f;
-  spec.pages[1].height = 792.0f;
-  const std::string source = testing::make_fixture_pdf(spec);
+  FixtureLayout layout;
+  layout.pages = {FixturePage(kLetter), FixturePage(kPlain)};
+  layout.pages[0].width = 595.28f;
+  layout.pages[0].height = 841.89f;
+  layout.pages[1].width = 612.0f;
+  layout.pages[1].height = 792.0f;
+  const std::string source = testing::make_fixture_pdf(layout);
   struct Case {
     std::uint16_t dpi;
     long a4_width;
@@ -93,8 +93,8 @@ TEST(BurnIn, PagesBecomeOnePictureOfTheSourceSizeAtTheLimitedResolution) {
     const long widths[] = {c.a4_width, c.letter_width};
     for (std::size_t i = 0; i < 2; ++i) {
       QPDFObjectHandle box = pages[i].getKey("/MediaBox");
-      EXPECT_NEAR(box.getArrayItem(2).getNumericValue(), spec.pages[i].width, 1e-3);
-      EXPECT_NEAR(box.getArrayItem(3).getNumericValue(), spec.pages[i].height, 1e-3);
+      EXPECT_NEAR(box.getArrayItem(2).getNumericValue(), layout.pages[i].width, 1e-3);
+      EXPECT_NEAR(box.getArrayItem(3).getNumericValue(), layout.pages[i].height, 1e-3);
       auto images = QPDFPageObjectHelper(pages[i]).getImages();
       ASSERT_EQ(images.size(), 1u);
       EXPECT_EQ(images.begin()->second.getDict().getKey("/Width").getIntValue(), widths[i]) << c.dpi;

@@ -48,9 +48,9 @@ image::Image render_first_page(const Bytes& pdf) {
 }
 
 TEST(Coordinates, WordBoxesLandOnTheirGlyphs) {
-  const testing::PageSpec spec{
+  const testing::PageLayout layout{
       .runs = {{90, 120, "Jane Doe, born 12/03/1961"}, {90, 160, "NISS 61031212345 ward 7"}, {300, 600, "Bottom line"}}};
-  const Bytes base = testing::make_text_pdf({spec});
+  const Bytes base = testing::make_text_pdf({layout});
   const Bytes cropped = testing::with_crop_box(base, 60, 150, 520, 760);
   struct Case {
     const char* name;

@@ -11,20 +11,20 @@ namespace quorvel::pdf {
 namespace {
 
 using testing::Bytes;
-using testing::PageSpec;
+using testing::PageLayout;
 using testing::ScriptedOcr;
 
 // A page of one line with `visible` non-white-space characters.
-PageSpec line_page(std::size_t visible) {
+PageLayout line_page(std::size_t visible) {
   std::string text;
   for (std::size_t i = 0; i < visible; ++i) {
     if (i > 0 && i % 10 == 0) text += ' ';
     text += static_cast<char>('a' + i % 10);
   }
-  return PageSpec{.runs = {{72, 100, text}}};
+  return PageLayout{.runs = {{72, 100, text}}};
 }
 
-const PageSpec kDigital{.runs = {{72, 100, "Patient Jane Doe was seen on the ward today."},
+const PageLayout kDigital{.runs = {{72, 100, "Patient Jane Doe was seen on the ward today."},
                                  {72, 130, "Discharge planned for next week."}}};
 
 Result<ocr::OcrDocument, PdfError> extract(const Bytes& pdf, const ScriptedOcr& ocr) {
@@ -69,7 +69,7 @@ TEST(Extract, DigitalPageKeepsLayerTextAndWords) {
 TEST(Extract, SparsePageTakesOcrTextAndWordsBeforeLayerWords) {
   ScriptedOcr ocr;
   ocr.then(ScriptedOcr::page("  Scanned letter  \n", {{"Scanned", 0.9f, ocr::NormBox::clamped(0.1f, 0.1f, 0.2f, 0.05f)}}));
-  auto doc = extract(testing::make_text_pdf({PageSpec{.runs = {{72, 100, "Page 1"}}}}), ocr);
+  auto doc = extract(testing::make_text_pdf({PageLayout{.runs = {{72, 100, "Page 1"}}}}), ocr);
   ASSERT_TRUE(doc) << doc.error().message();
   const auto& p = doc->pages.at(0);
   EXPECT_EQ(p.mode, "ocr");
@@ -90,7 +90,7 @@ TEST(Extract, SparsePageTakesOcrTextAndWordsBeforeLayerWords) {
 TEST(Extract, ScanWithNothingRecognisedIsAnEmptyOcrPage) {
   ScriptedOcr ocr;
   ocr.then(ScriptedOcr::page(" \n "));
-  auto doc = extract(testing::with_image(testing::make_text_pdf({PageSpec{}}), 0, 0), ocr);
+  auto doc = extract(testing::with_image(testing::make_text_pdf({PageLayout{}}), 0, 0), ocr);
   ASSERT_TRUE(doc) << doc.error().message();
   EXPECT_EQ(doc->pages.at(0).mode, "ocr");
   EXPECT_EQ(doc->pages.at(0).text, "");
@@ -144,7 +144,7 @@ TEST(Extract, AnnotationsWithAppearanceAndFilledFieldsAreRecognised) {
 
 TEST(Extract, BlankMiddlePageLeavesOneBlankLineBetweenTheOthers) {
   ScriptedOcr ocr;
-  auto doc = extract(testing::make_text_pdf({kDigital, PageSpec{}, line_page(40)}), ocr);
+  auto doc = extract(testing::make_text_pdf({kDigital, PageLayout{}, line_page(40)}), ocr);
   ASSERT_TRUE(doc) << doc.error().message();
   ASSERT_EQ(doc->page_count, 3u);
   EXPECT_EQ(doc->pages[1].page, 2u);
@@ -157,7 +157,7 @@ TEST(Extract, OcrFailureNamesThePage) {
   ScriptedOcr ocr;
   ocr.then(ScriptedOcr::page("one"));
   ocr.then(std::unexpected(ocr::OcrError::execution("sidecar crashed")));
-  auto doc = extract(testing::make_text_pdf({PageSpec{}, PageSpec{}, PageSpec{}}), ocr);
+  auto doc = extract(testing::make_text_pdf({PageLayout{}, PageLayout{}, PageLayout{}}), ocr);
   ASSERT_FALSE(doc);
   EXPECT_EQ(doc.error().kind, PdfError::Kind::Ocr);
   EXPECT_EQ(doc.error().message(), "OCR error: Page 2 OCR failed: OCR execution failed: sidecar crashed");

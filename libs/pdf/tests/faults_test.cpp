@@ -14,16 +14,16 @@ namespace quorvel::pdf {
 namespace {
 
 using testing::Bytes;
-using testing::PageSpec;
+using testing::PageLayout;
 using testing::ScriptedOcr;
 
 class Fault {
  public:
-  explicit Fault(const char* spec) { ::setenv("QUORVEL_PDFIUM_FAULT", spec, 1); }
+  explicit Fault(const char* faults) { ::setenv("QUORVEL_PDFIUM_FAULT", faults, 1); }
   ~Fault() { ::unsetenv("QUORVEL_PDFIUM_FAULT"); }
 };
 
-const PageSpec kDigital{.runs = {{72, 100, "Patient Jane Doe was seen on the ward today."}}};
+const PageLayout kDigital{.runs = {{72, 100, "Patient Jane Doe was seen on the ward today."}}};
 
 Result<ocr::OcrDocument, PdfError> extract_with(const char* fault, const Bytes& pdf, const ScriptedOcr& ocr) {
   Fault f(fault);
@@ -56,7 +56,7 @@ TEST(Faults, DocumentAndPageFailuresEndTheExtraction) {
 }
 
 TEST(Faults, RenderFailuresOfAPageToRecogniseEndTheExtraction) {
-  const Bytes sparse = testing::make_text_pdf({PageSpec{}});
+  const Bytes sparse = testing::make_text_pdf({PageLayout{}});
   for (const char* fault : {"FPDF_RenderPageBitmap", "FPDFBitmap_CreateEx"}) {
     ScriptedOcr ocr;
     auto doc = extract_with(fault, sparse, ocr);

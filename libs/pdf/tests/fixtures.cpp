@@ -80,9 +80,9 @@ QPDFObjectHandle form_stream(QPDF& q, const std::string& content, QPDFObjectHand
 
 }  // namespace
 
-Bytes make_text_pdf(const std::vector<PageSpec>& pages) {
+Bytes make_text_pdf(const std::vector<PageLayout>& pages) {
   Bytes out;
-  const PageSpec first = pages.empty() ? PageSpec{} : pages.front();
+  const PageLayout first = pages.empty() ? PageLayout{} : pages.front();
   cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append, &out, first.width, first.height);
   cairo_t* cr = cairo_create(surface);
   for (const auto& page : pages) {

@@ -19,14 +19,14 @@ struct TextRun {
   double red = 0, green = 0, blue = 0;
 };
 
-struct PageSpec {
+struct PageLayout {
   double width = 595.28;  // A4
   double height = 841.89;
   std::vector<TextRun> runs;
 };
 
-// One page per spec, text in DejaVu Sans.
-Bytes make_text_pdf(const std::vector<PageSpec>& pages);
+// One page per layout, text in DejaVu Sans.
+Bytes make_text_pdf(const std::vector<PageLayout>& pages);
 
 // Each edit returns a new PDF; `page` is 0-based.
 Bytes with_rotation(const Bytes& pdf, int degrees);  // /Rotate on every page

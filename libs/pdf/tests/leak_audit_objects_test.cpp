@@ -15,7 +15,7 @@ namespace {
 using testing::AnnotsForm;
 using testing::ContentForm;
 using testing::FixturePage;
-using testing::FixtureSpec;
+using testing::FixtureLayout;
 using testing::make_fixture_pdf;
 using ::testing::ElementsAre;
 
@@ -23,9 +23,9 @@ std::span<const std::uint8_t> bytes_of(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-std::vector<LeakFinding> audit(const FixtureSpec& spec, const std::vector<std::string>& terms,
+std::vector<LeakFinding> audit(const FixtureLayout& layout, const std::vector<std::string>& terms,
                                ObjectAuditLimits limits = {}) {
-  const std::string pdf = make_fixture_pdf(spec);
+  const std::string pdf = make_fixture_pdf(layout);
   const auto needles = build_needles(terms);
   std::vector<std::string> checked;
   auto outcome = audit_pdf_objects(bytes_of(pdf), needles, checked, limits);
@@ -33,20 +33,20 @@ std::vector<LeakFinding> audit(const FixtureSpec& spec, const std::vector<std::s
   if (!outcome) return {};
   EXPECT_THAT(checked, ElementsAre("PDF /Info metadata dictionary", "XMP /Metadata XML streams",
                                    "Page /Annots annotations"));
-  EXPECT_EQ(outcome->page_count, spec.pages.size());
+  EXPECT_EQ(outcome->page_count, layout.pages.size());
   return outcome->findings;
 }
 
 TEST(ObjectAudit, CleanDocumentHasNoFindings) {
-  FixtureSpec spec;
-  spec.pages = {FixturePage{"q 10 0 0 10 0 0 cm /Im0 Do Q"}, FixturePage{"", ContentForm::Missing}};
-  EXPECT_TRUE(audit(spec, {"Jan Peeters"}).empty());
+  FixtureLayout layout;
+  layout.pages = {FixturePage{"q 10 0 0 10 0 0 cm /Im0 Do Q"}, FixturePage{"", ContentForm::Missing}};
+  EXPECT_TRUE(audit(layout, {"Jan Peeters"}).empty());
 }
 
 TEST(ObjectAudit, InfoEntries) {
-  FixtureSpec spec;
-  spec.info = {{"Title", ""}, {"Creator", "Letter for JAN PEETERS"}, {"Author", testing::utf16be("Jan Peeters")}};
-  EXPECT_THAT(audit(spec, {"Jan Peeters"}),
+  FixtureLayout layout;
+  layout.info = {{"Title", ""}, {"Creator", "Letter for JAN PEETERS"}, {"Author", testing::utf16be("Jan Peeters")}};
+  EXPECT_THAT(audit(layout, {"Jan Peeters"}),
               ElementsAre(LeakFinding{"qpdf:/Info/Author", "Forbidden string 'Jan Peeters' found in /Info"},
                           LeakFinding{"qpdf:/Info/Author", "Residual /Info/Author metadata present"},
                           LeakFinding{"qpdf:/Info/Creator", "Forbidden string 'Jan Peeters' found in /Info"},
@@ -54,18 +54,18 @@ TEST(ObjectAudit, InfoEntries) {
 }
 
 TEST(ObjectAudit, InfoInPdfDocEncodingAndDirectDictionary) {
-  FixtureSpec spec;
-  spec.info = {{"Producer", "Jos\xe9 Garc\xed" "a"}};  // PDFDocEncoding é, í
-  spec.info_direct = true;
-  EXPECT_THAT(audit(spec, {"Jos\u00e9 Garc\u00eda"}),
+  FixtureLayout layout;
+  layout.info = {{"Producer", "Jos\xe9 Garc\xed" "a"}};  // PDFDocEncoding é, í
+  layout.info_direct = true;
+  EXPECT_THAT(audit(layout, {"Jos\u00e9 Garc\u00eda"}),
               ElementsAre(LeakFinding{"qpdf:/Info/Producer",
                                       "Forbidden string 'Jos\u00e9 Garc\u00eda' found in /Info"}));
 }
 
 TEST(ObjectAudit, XmpTitleAndNeedle) {
-  FixtureSpec spec;
-  spec.xmp = "<x:xmpmeta><dc:title><rdf:Alt><rdf:li>Jan Peeters</rdf:li></rdf:Alt></dc:title></x:xmpmeta>";
-  EXPECT_THAT(audit(spec, {"jan peeters", "Marie Claes"}),
+  FixtureLayout layout;
+  layout.xmp = "<x:xmpmeta><dc:title><rdf:Alt><rdf:li>Jan Peeters</rdf:li></rdf:Alt></dc:title></x:xmpmeta>";
+  EXPECT_THAT(audit(layout, {"jan peeters", "Marie Claes"}),
               ElementsAre(LeakFinding{"qpdf:XMP", "Forbidden string 'jan peeters' found in XMP stream"},
                           LeakFinding{"qpdf:XMP", "Residual XMP dc:creator / dc:title metadata present"}));
 }
@@ -77,10 +77,10 @@ TEST(ObjectAudit, Annotations) {
   };
   for (const Case c : {Case{AnnotsForm::None, false}, Case{AnnotsForm::EmptyArray, false},
                        Case{AnnotsForm::ReferenceToEmptyArray, true}, Case{AnnotsForm::OneAnnotation, true}}) {
-    FixtureSpec spec;
-    spec.pages = {FixturePage{}, FixturePage{}};
-    spec.pages[1].annots = c.form;
-    const auto findings = audit(spec, {});
+    FixtureLayout layout;
+    layout.pages = {FixturePage{}, FixturePage{}};
+    layout.pages[1].annots = c.form;
+    const auto findings = audit(layout, {});
     if (c.finding) {
       EXPECT_THAT(findings, ElementsAre(LeakFinding{"qpdf:page_2:/Annots", "Residual PDF annotations present"}));
     } else {
@@ -114,23 +114,23 @@ TEST(ObjectAudit, ContentStreams) {
       {"other text", {"BT (Dear Sir,) Tj ET"}, {}},
   };
   for (const Case& c : cases) {
-    FixtureSpec spec;
-    spec.pages = {c.page};
-    EXPECT_EQ(audit(spec, {"Jan Peeters"}), c.expected) << c.name;
+    FixtureLayout layout;
+    layout.pages = {c.page};
+    EXPECT_EQ(audit(layout, {"Jan Peeters"}), c.expected) << c.name;
   }
 }
 
 TEST(ObjectAudit, ContentPastTheSizeLimitIsUnreadable) {
-  FixtureSpec spec;
-  spec.pages = {FixturePage{std::string(5000, ' ') + "(Jan Peeters) Tj", ContentForm::Deflated}};
-  EXPECT_THAT(audit(spec, {"Jan Peeters"}, ObjectAuditLimits{1000}),
+  FixtureLayout layout;
+  layout.pages = {FixturePage{std::string(5000, ' ') + "(Jan Peeters) Tj", ContentForm::Deflated}};
+  EXPECT_THAT(audit(layout, {"Jan Peeters"}, ObjectAuditLimits{1000}),
               ElementsAre(LeakFinding{"qpdf:page_1:stream", "Page content stream could not be read"}));
 }
 
 TEST(ObjectAudit, TwoCharacterNeedlesAreWholeWords) {
-  FixtureSpec spec;
-  spec.pages = {FixturePage{"BT (adjdb) Tj ET"}, FixturePage{"BT (Signed: JD) Tj ET"}};
-  EXPECT_THAT(audit(spec, {"JD"}),
+  FixtureLayout layout;
+  layout.pages = {FixturePage{"BT (adjdb) Tj ET"}, FixturePage{"BT (Signed: JD) Tj ET"}};
+  EXPECT_THAT(audit(layout, {"JD"}),
               ElementsAre(LeakFinding{"qpdf:page_2:stream", "Forbidden string 'JD' found in raw page content stream"}));
 }
 

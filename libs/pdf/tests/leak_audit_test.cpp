@@ -17,7 +17,7 @@ namespace quorvel::pdf::audit {
 namespace {
 
 using testing::FixturePage;
-using testing::FixtureSpec;
+using testing::FixtureLayout;
 using ::testing::ElementsAre;
 
 std::span<const std::uint8_t> bytes_of(const std::string& s) {
@@ -29,11 +29,11 @@ testing::PictureOcr::Answer says(std::string text) {
 }
 
 TEST(LeakAudit, BurnInOutputWithoutTermsPassesWithoutOcr) {
-  FixtureSpec spec;
-  spec.info = {{"Title", "Letter"}};
-  spec.pages = {FixturePage("BT /F1 14 Tf 20 150 Td (Dear Jan Peeters,) Tj ET", testing::ContentForm::Plain,
+  FixtureLayout layout;
+  layout.info = {{"Title", "Letter"}};
+  layout.pages = {FixturePage("BT /F1 14 Tf 20 150 Td (Dear Jan Peeters,) Tj ET", testing::ContentForm::Plain,
                             testing::AnnotsForm::OneAnnotation)};
-  const std::string source = testing::make_fixture_pdf(spec);
+  const std::string source = testing::make_fixture_pdf(layout);
   auto burned = burn_in::burn_in_redact_pdf(bytes_of(source), {}, {}, {}, 150);
   ASSERT_TRUE(burned.has_value());
   testing::PictureOcr ocr(says("Dear Jan Peeters"));
@@ -50,9 +50,9 @@ TEST(LeakAudit, BurnInOutputWithoutTermsPassesWithoutOcr) {
 }
 
 TEST(LeakAudit, EachSourceReportsInPageOrder) {
-  FixtureSpec spec;
-  spec.pages = {FixturePage("BT /F1 14 Tf 20 150 Td (Dear Jan Peeters,) Tj ET"), FixturePage()};
-  const std::string pdf = testing::make_fixture_pdf(spec);
+  FixtureLayout layout;
+  layout.pages = {FixturePage("BT /F1 14 Tf 20 150 Td (Dear Jan Peeters,) Tj ET"), FixturePage()};
+  const std::string pdf = testing::make_fixture_pdf(layout);
   testing::PictureOcr ocr(says("Dear Jan Peeters"));
   const std::vector<std::string> terms = {" Jan Peeters ", "J"};
   auto report = verify_pdf_no_leaks_with_ocr(bytes_of(pdf), terms, ocr);
@@ -67,13 +67,13 @@ TEST(LeakAudit, EachSourceReportsInPageOrder) {
 
 // Pages of different widths, so the fake OCR can tell them apart.
 std::string pages_by_width(int count) {
-  FixtureSpec spec;
-  spec.pages.clear();
+  FixtureLayout layout;
+  layout.pages.clear();
   for (int n = 1; n <= count; ++n) {
-    spec.pages.emplace_back();
-    spec.pages.back().width = static_cast<float>(100 + 36 * n);  // 200 dpi: 100 px per 36 pt
+    layout.pages.emplace_back();
+    layout.pages.back().width = static_cast<float>(100 + 36 * n);  // 200 dpi: 100 px per 36 pt
   }
-  return testing::make_fixture_pdf(spec);
+  return testing::make_fixture_pdf(layout);
 }
 
 int page_of(const image::Image& img) {

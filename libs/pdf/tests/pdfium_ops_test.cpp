@@ -38,7 +38,7 @@ class PdfiumOps : public ::testing::Test {
   std::optional<TextPage> text_;
 };
 
-const testing::PageSpec kPage{.runs = {{72, 100, "Patient Jane Doe, seen by Edward in ward 7 today."},
+const testing::PageLayout kPage{.runs = {{72, 100, "Patient Jane Doe, seen by Edward in ward 7 today."},
                                        {72, 130, "Plan: see Jane Doe again next week."}}};
 
 TEST_F(PdfiumOps, SearchFindsEveryMatchCaseInsensitivelyInsideWords) {
@@ -87,7 +87,7 @@ TEST_F(PdfiumOps, PageTextHoldsEveryLine) {
 }
 
 TEST_F(PdfiumOps, RendersRgbaOnWhite) {
-  open(testing::make_text_pdf({testing::PageSpec{
+  open(testing::make_text_pdf({testing::PageLayout{
       .width = 200, .height = 100, .runs = {{10, 60, "\u2588\u2588\u2588", 40, 1.0, 0.0, 0.0}}}}));
   auto bitmap = page_->render_rgba(400, 200);
   ASSERT_TRUE(bitmap) << bitmap.error();

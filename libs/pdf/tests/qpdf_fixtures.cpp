@@ -31,10 +31,10 @@ std::string utf16be(const std::string& ascii) {
   return out;
 }
 
-std::string make_fixture_pdf(const FixtureSpec& spec) {
+std::string make_fixture_pdf(const FixtureLayout& layout) {
   QPDF pdf;
   pdf.emptyPDF();
-  for (const FixturePage& p : spec.pages) {
+  for (const FixturePage& p : layout.pages) {
     QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
     page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
     page.replaceKey("/MediaBox", QPDFObjectHandle::newArray({QPDFObjectHandle::newInteger(0),
@@ -86,13 +86,13 @@ std::string make_fixture_pdf(const FixtureSpec& spec) {
     }
     QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
   }
-  if (!spec.info.empty()) {
+  if (!layout.info.empty()) {
     QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
-    for (const auto& [key, value] : spec.info) info.replaceKey("/" + key, QPDFObjectHandle::newString(value));
-    pdf.getTrailer().replaceKey("/Info", spec.info_direct ? info : pdf.makeIndirectObject(info));
+    for (const auto& [key, value] : layout.info) info.replaceKey("/" + key, QPDFObjectHandle::newString(value));
+    pdf.getTrailer().replaceKey("/Info", layout.info_direct ? info : pdf.makeIndirectObject(info));
   }
-  if (spec.xmp) {
-    QPDFObjectHandle xmp = QPDFObjectHandle::newStream(&pdf, *spec.xmp);
+  if (layout.xmp) {
+    QPDFObjectHandle xmp = QPDFObjectHandle::newStream(&pdf, *layout.xmp);
     xmp.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
     xmp.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
     pdf.getRoot().replaceKey("/Metadata", xmp);

@@ -29,7 +29,7 @@ struct FixturePage {
   Properties properties;
 };
 
-struct FixtureSpec {
+struct FixtureLayout {
   // /Info entries as name (without slash) -> string bytes, written literally.
   std::vector<std::pair<std::string, std::string>> info;
   bool info_direct = false;  // the trailer holds the dictionary itself
@@ -37,7 +37,7 @@ struct FixtureSpec {
   std::vector<FixturePage> pages{FixturePage{}};
 };
 
-std::string make_fixture_pdf(const FixtureSpec& spec);
+std::string make_fixture_pdf(const FixtureLayout& layout);
 
 // UTF-16BE with a byte-order mark, from ASCII text.
 std::string utf16be(const std::string& ascii);

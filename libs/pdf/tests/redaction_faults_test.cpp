@@ -25,11 +25,11 @@ class Fault {
 };
 
 std::string three_pages() {
-  testing::FixtureSpec spec;
-  spec.pages = {testing::FixturePage("BT /F1 14 Tf 20 150 Td (One) Tj ET"),
+  testing::FixtureLayout layout;
+  layout.pages = {testing::FixturePage("BT /F1 14 Tf 20 150 Td (One) Tj ET"),
                 testing::FixturePage("BT /F1 14 Tf 20 150 Td (Two) Tj ET"),
                 testing::FixturePage("BT /F1 14 Tf 20 150 Td (Three) Tj ET")};
-  return testing::make_fixture_pdf(spec);
+  return testing::make_fixture_pdf(layout);
 }
 
 TEST(RedactionFaults, BurnInRefusesToDropPages) {

@@ -24,11 +24,11 @@ void reset_faults() noexcept {
 
 bool fault(std::string_view entry_point) noexcept {
   try {
-    const char* spec = std::getenv("QUORVEL_PDFIUM_FAULT");
+    const char* faults = std::getenv("QUORVEL_PDFIUM_FAULT");
     std::lock_guard lock(mutex);
     const long call = ++calls[std::string(entry_point)];
-    if (!spec) return false;
-    std::string_view rest(spec);
+    if (!faults) return false;
+    std::string_view rest(faults);
     while (!rest.empty()) {
       const auto comma = rest.find(',');
       std::string_view item = rest.substr(0, comma);

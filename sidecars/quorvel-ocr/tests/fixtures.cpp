@@ -108,7 +108,7 @@ std::string encode_tiff(cairo_surface_t* s) {
 
 }  // namespace
 
-std::string make_pdf(const std::vector<PageSpec>& pages) {
+std::string make_pdf(const std::vector<PageLayout>& pages) {
   std::string bytes;
   const double w0 = pages.empty() ? 612 : pages[0].width_pt, h0 = pages.empty() ? 792 : pages[0].height_pt;
   Surface pdf(cairo_pdf_surface_create_for_stream(append, &bytes, w0, h0), cairo_surface_destroy);

@@ -8,14 +8,14 @@
 
 namespace quorvel_ocr::testing {
 
-struct PageSpec {
+struct PageLayout {
   std::vector<std::string> lines;
   bool text_layer = true;  // false: the page is a picture of its text
   double width_pt = 612;
   double height_pt = 792;
 };
 
-std::string make_pdf(const std::vector<PageSpec>& pages);
+std::string make_pdf(const std::vector<PageLayout>& pages);
 
 enum class ImageFormat { Png, Jpeg, Tiff, Pnm };
 // An image of `width` × `height` pixels with the lines drawn in black.
