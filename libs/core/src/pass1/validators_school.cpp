@@ -37,17 +37,24 @@ constinit const text::LazyRegex SCHOOL_YEAR_GUARD_RE{R"re(^(?:19|20)\d{2}(?:\s*[
 constinit const text::LazyRegex SCHOOL_PORTAL_URL_RE{
     R"re((?i)\b(?:https?://[^\s<>()\[\]{},;\x22']*(?:smartschool|pronote|magister|powerschool)[^\s<>()\[\]{},;\x22']*|(?:[a-z0-9-]+\.)*(?:smartschool|pronote|magister|powerschool)(?:\.[a-z0-9-]+)+(?:[/][^\s<>()\[\]{},;\x22']*)?))re"};
 
+// The header labels follow a line start, a bar or tab, or two blanks or more.
+// A blank stands for four characters in built-in patterns, so a blank run
+// is a class run, which the JIT does not skip over as it does a run of one
+// character: written plainly, every start inside a long run of blanks walks
+// (and backtracks through) the rest of it. So the run is taken whole, only
+// from its first blank (or where the search resumes), and never given back:
+// a label starts with a letter, so giving blanks back never finds more.
 constinit const text::LazyRegex SCHOOL_STUDENT_HEADER_RE{
-    R"re((?im)(?:^|[|\t]| {2,})[ \t]*(?:Student(?:\s+Name)?|Pupil(?:\s+Name)?|Learner(?:\s+Name)?|Child(?:\s+Name)?|[ÉE]l[èe]ve|Nom\s+de\s+l['’][ée]l[èe]ve|Apprenant|Leerling|Naam\s+leerling|Sch[üu]ler(?:in)?)\s*:\s*([^\r\n|\t]{2,80}))re"};
+    R"re((?im)(?:^|[|\t]|(?:\G|(?<! )) {2,}+)[ \t]*+(?:Student(?:\s+Name)?|Pupil(?:\s+Name)?|Learner(?:\s+Name)?|Child(?:\s+Name)?|[ÉE]l[èe]ve|Nom\s+de\s+l['’][ée]l[èe]ve|Apprenant|Leerling|Naam\s+leerling|Sch[üu]ler(?:in)?)\s*:\s*([^\r\n|\t]{2,80}))re"};
 
 constinit const text::LazyRegex SCHOOL_GUARDIAN_HEADER_RE{
-    R"re((?im)(?:^|[|\t]| {2,})[ \t]*(?:Parent(?:\s*/\s*Guardian|\s+or\s+Guardian)?|Guardian|Mother|Father|Emergency\s+Contact|Parent(?:\s*/\s*Tuteur|\s+ou\s+tuteur)?|Responsable\s+l[ée]gal|Tuteur|M[èe]re|P[èe]re|Ouder(?:\s*/\s*Voogd)?|Voogd|Wettelijke\s+vertegenwoordiger|Erziehungsberechtigte(?:r)?|Eltern(?:teil)?)\s*:\s*([^\r\n|\t]{2,80}))re"};
+    R"re((?im)(?:^|[|\t]|(?:\G|(?<! )) {2,}+)[ \t]*+(?:Parent(?:\s*/\s*Guardian|\s+or\s+Guardian)?|Guardian|Mother|Father|Emergency\s+Contact|Parent(?:\s*/\s*Tuteur|\s+ou\s+tuteur)?|Responsable\s+l[ée]gal|Tuteur|M[èe]re|P[èe]re|Ouder(?:\s*/\s*Voogd)?|Voogd|Wettelijke\s+vertegenwoordiger|Erziehungsberechtigte(?:r)?|Eltern(?:teil)?)\s*:\s*([^\r\n|\t]{2,80}))re"};
 
 constinit const text::LazyRegex SCHOOL_TEACHER_HEADER_RE{
-    R"re((?im)(?:^|[|\t]| {2,})[ \t]*(?:(?:Homeroom\s+|Class\s+|Form\s+|Lead\s+|Subject\s+)?Teacher|Advisor|Tutor|Principal|Headteacher|Counselor|Titulaire|Professeur(?:\s+principal)?|Enseignant(?:e)?|Instituteur|Institutrice|Directeur|Directrice|Klastitularis|Leerkracht|Leraar|Lerares|Docent|Mentor|Klassenlehrer(?:in)?|Lehrer(?:in)?|Schulleiter(?:in)?)\s*:\s*([^\r\n|\t]{2,80}))re"};
+    R"re((?im)(?:^|[|\t]|(?:\G|(?<! )) {2,}+)[ \t]*+(?:(?:Homeroom\s+|Class\s+|Form\s+|Lead\s+|Subject\s+)?Teacher|Advisor|Tutor|Principal|Headteacher|Counselor|Titulaire|Professeur(?:\s+principal)?|Enseignant(?:e)?|Instituteur|Institutrice|Directeur|Directrice|Klastitularis|Leerkracht|Leraar|Lerares|Docent|Mentor|Klassenlehrer(?:in)?|Lehrer(?:in)?|Schulleiter(?:in)?)\s*:\s*([^\r\n|\t]{2,80}))re"};
 
 constinit const text::LazyRegex SCHOOL_NAME_HEADER_RE{
-    R"re((?im)(?:^|[|\t]| {2,})[ \t]*(?:School(?:\s+Name)?|[ÉE]cole|[ÉE]tablissement(?:\s+scolaire)?|Scholengroep|Schule|Bildungseinrichtung)\s*:\s*([^\r\n|\t]{2,80}))re"};
+    R"re((?im)(?:^|[|\t]|(?:\G|(?<! )) {2,}+)[ \t]*+(?:School(?:\s+Name)?|[ÉE]cole|[ÉE]tablissement(?:\s+scolaire)?|Scholengroep|Schule|Bildungseinrichtung)\s*:\s*([^\r\n|\t]{2,80}))re"};
 
 constinit const text::LazyRegex SCHOOL_INSTITUTION_RE{
     R"re(\b(?:[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+){0,3}[ \t]+(?:(?:Elementary|Primary|Middle|Junior[ \t]+High|High|Secondary|Preparatory|Charter|International|Public|Catholic)[ \t]+School|Academy)|(?:[ÉE]cole(?:[ \t]+(?:primaire|fondamentale|secondaire|maternelle|communale|libre))?|Ath[ée]n[ée]e(?:[ \t]+Royal)?|Lyc[ée]e|Coll[èe]ge|Institut|Basisschool|Lagere[ \t]+School|Gemeenteschool|Koninklijk[ \t]+Atheneum|Middelbare[ \t]+School|Grundschule|Gymnasium|Realschule|Gesamtschule)[ \t]+(?:Saint-|Sainte-|St\.?-|Ste\.?-|Sint-)?[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+(?:[ \t]+(?:de|du|des|van|den|der|het|De|Het|[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+)){0,3}|[A-ZÀ-Ÿ][A-Za-zÀ-ÿ'’\-]+-(?:Gymnasium|Grundschule|Realschule|Gesamtschule|Schule))\b)re"};
