@@ -132,6 +132,11 @@ TEST(SchoolValidators, LabelledFieldsOnOneLine) {
       // A label inside running text is not a field.
       {"school_headers", "the student: Emma", {}},
   });
+  // A value cut at 80 characters on a blank, then two blanks and the same
+  // label: the search resumes inside the run of blanks, which still counts.
+  const std::string cut(79, 'a');
+  EXPECT_EQ(detections("Student: " + cut + "   Student: Bob Smith", {"school_headers"}),
+            (std::vector<Found>{{StudentName, cut}, {StudentName, "Bob Smith"}}));
   // The school pattern and the phone key can both report one number.
   EXPECT_EQ(detections("Tel: +32 2 123 45 67", {"school_headers", "phone"}),
             (std::vector<Found>{{Phone, "+32 2 123 45 67"}, {Phone, "+32 2 123 45 67"}}));
