@@ -4,6 +4,8 @@
 #include "text_layer.hpp"
 
 #include <quorvel/image/image.hpp>
+#include <quorvel/pdf/needles.hpp>
+#include <quorvel/text/split.hpp>
 #include <quorvel/text/unicode.hpp>
 #include <quorvel/text/utf8.hpp>
 
@@ -17,23 +19,6 @@ using ocr::NormBox;
 using ocr::OcrDocument;
 using ocr::OcrPage;
 using ocr::OcrWord;
-
-// Unicode White_Space at both ends removed.
-std::string_view trim_ws(std::string_view s) {
-  std::size_t begin = 0;
-  while (begin < s.size()) {
-    const auto d = text::decode_utf8(s, begin);
-    if (!text::is_white_space(d.cp)) break;
-    begin += d.size;
-  }
-  std::size_t end = s.size();
-  while (end > begin) {
-    const auto d = text::decode_utf8_before(s, end);
-    if (!text::is_white_space(d.cp)) break;
-    end -= d.size;
-  }
-  return s.substr(begin, end - begin);
-}
 
 std::size_t count_non_ws(std::string_view s) {
   std::size_t n = 0;
@@ -76,7 +61,7 @@ std::string merge_ocr_lines(std::string_view layer_trimmed, std::string_view ocr
     std::string_view line = ocr_text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     start = next;
-    const std::string_view trimmed = trim_ws(line);
+    const std::string_view trimmed = text::trim_white_space(line);
     if (trimmed.empty()) continue;
     if (layer_norm.find(normalize_ws_lower(trimmed)) != std::string::npos) continue;
     if (!result.empty()) result.push_back('\n');
@@ -97,7 +82,7 @@ Result<OcrPage, PdfError> read_page(const Page& page, std::size_t number, const 
 
   TextLayer layer;
   if (auto text_page = page.load_text_page()) layer = read_text_layer(page, *text_page, px);
-  const std::string layer_trimmed(trim_ws(layer.text));
+  const std::string layer_trimmed(text::trim_white_space(layer.text));
 
   const bool sparse = count_non_ws(layer_trimmed) < kOcrThreshold;
   // An annotation with an appearance (a filled field, a stamp) is drawn into
@@ -126,7 +111,7 @@ Result<OcrPage, PdfError> read_page(const Page& page, std::size_t number, const 
   }
   if (sparse) {
     out.mode = "ocr";
-    out.text = trim_ws(ocr_text).empty() ? layer_trimmed : std::move(ocr_text);
+    out.text = text::trim_white_space(ocr_text).empty() ? layer_trimmed : std::move(ocr_text);
     out.words = std::move(ocr_words);
     out.words.insert(out.words.end(), std::make_move_iterator(layer.words.begin()),
                      std::make_move_iterator(layer.words.end()));
@@ -147,24 +132,7 @@ PixelSize page_pixel_size(float width_pt, float height_pt, float scale) {
   return {scaled_side(width_pt, scale), scaled_side(height_pt, scale)};
 }
 
-std::string normalize_ws_lower(std::string_view input) {
-  std::string joined;
-  joined.reserve(input.size());
-  bool pending_blank = false;
-  for (std::size_t pos = 0; pos < input.size();) {
-    const auto d = text::decode_utf8(input, pos);
-    const std::string_view piece = input.substr(pos, d.size);
-    pos += d.size;
-    if (text::is_white_space(d.cp)) {
-      pending_blank = !joined.empty();
-      continue;
-    }
-    if (pending_blank) joined.push_back(' ');
-    pending_blank = false;
-    joined.append(piece);
-  }
-  return text::to_lower(joined);
-}
+std::string normalize_ws_lower(std::string_view input) { return pdf::normalize_ws_lower(input); }
 
 std::optional<NormBox> pdf_rect_to_norm_box(const Page& page, const PdfRect& rect, std::uint32_t px_w,
                                              std::uint32_t px_h) {
@@ -240,7 +208,7 @@ Result<OcrDocument, PdfError> extract_pdf_document(std::span<const std::uint8_t>
     out.pages.push_back(std::move(*read));
   }
   for (const auto& page : out.pages) {
-    const std::string_view trimmed = trim_ws(page.text);
+    const std::string_view trimmed = text::trim_white_space(page.text);
     if (trimmed.empty()) continue;
     if (!out.combined_text.empty()) out.combined_text += "\n\n";
     out.combined_text += trimmed;

@@ -1,5 +1,6 @@
 #include "quorvel/pdf/needles.hpp"
 
+#include <quorvel/text/split.hpp>
 #include <quorvel/text/unicode.hpp>
 #include <quorvel/text/utf8.hpp>
 
@@ -9,21 +10,7 @@ bool is_alnum_char(char32_t cp) noexcept { return text::is_alphabetic(cp) || tex
 
 std::string lower_text(std::string_view text) { return text::to_lower(text); }
 
-std::string_view trim_white_space(std::string_view s) {
-  std::size_t begin = 0;
-  while (begin < s.size()) {
-    const auto d = text::decode_utf8(s, begin);
-    if (!text::is_white_space(d.cp)) break;
-    begin += d.size;
-  }
-  std::size_t end = s.size();
-  while (end > begin) {
-    const auto d = text::decode_utf8_before(s, end);
-    if (!text::is_white_space(d.cp)) break;
-    end -= d.size;
-  }
-  return s.substr(begin, end - begin);
-}
+std::string_view trim_white_space(std::string_view s) { return text::trim_white_space(s); }
 
 std::string normalize_ws_lower(std::string_view s) {
   std::string joined;
