@@ -1,5 +1,6 @@
 // quorvel-headless: the real back end with a scripted host, speaking JSON
 // lines on standard input and output. Opens no port and no window.
+#include "line_id.hpp"
 #include "scripted_host.hpp"
 
 #include <quorvel/app/app_state.hpp>
@@ -43,6 +44,9 @@ Each input line is one JSON object:
 Each output line is one JSON object, in the order things happen:
   {"id":N,"ok":RESULT}  or  {"id":N,"error":TEXT}
   {"event":NAME,"payload":...}
+Every line that carries an id is answered: one that cannot be read, or that
+names no command, gets an error. A lone UTF-16 surrogate escape in a string
+("\ud800") is read as U+FFFD.
 A dialog with no queued answer waits for one until the input ends. End of
 input (or "close", or the tray's "quit") waits for running commands, wipes
 the session and exits with status 0.
@@ -85,6 +89,19 @@ class InactivityTimer {
   std::thread thread_;
 };
 
+std::string error_line(const Json& id, std::string_view text) {
+  return "{\"id\":" + quorvel::dump_json(id) + ",\"error\":" + quorvel::dump_json(Json(std::string(text))) + "}";
+}
+
+// A line with an id and none of the desktop's keys asks for an answer.
+bool is_request_without_command(const Json& message) {
+  if (!message.contains("id")) return false;
+  for (const char* key : {"dialog", "drop", "hotkey", "tray", "clipboard", "close"}) {
+    if (message.contains(key)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,16 +139,21 @@ int main(int argc, char** argv) {
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
       auto parsed = app::parse_json_tracking_duplicates(line);
       if (!parsed || !parsed->value.is_object()) {
+        // Whoever sent an id waits for its answer: it gets the reason.
+        if (auto id = parsed ? std::nullopt : quorvel::headless::id_of_unreadable_line(line)) {
+          host.write_line(error_line(*id, "The request could not be read: " + parsed.error()));
+          continue;
+        }
         std::cerr << "quorvel-headless: input line is not a JSON object"
                   << (parsed ? std::string() : ": " + parsed.error()) << '\n';
         continue;
       }
       const Json& message = parsed->value;
-      if (message.contains("command")) {
+      if (message.contains("command") || is_request_without_command(message)) {
         Json id = message.contains("id") ? message["id"] : Json(nullptr);
         const std::string prefix = "{\"id\":" + quorvel::dump_json(id) + ",";
-        if (!message["command"].is_string()) {
-          host.write_line(prefix + "\"error\":\"command must be a string\"}");
+        if (!message.contains("command") || !message["command"].is_string()) {
+          host.write_line(error_line(id, "command must be a string"));
           continue;
         }
         const std::string name = message["command"].get<std::string>();

@@ -5,7 +5,10 @@
 //
 //   npm --prefix ui run serve -- [--headless PATH] [--dist DIR] [--port N] [-- HEADLESS ARGS...]
 //
-// The first line on standard output is the page's URL. Each later line is a
+// The first line on standard output is the page's URL; its fragment holds
+// this run's key ("#key=..."), which the page must present when it opens the
+// WebSocket, so only a page opened from that URL can drive the back end. The
+// folder served is named on standard error. Each later output line is a
 // JSON record of what the page asked of the desktop: {"clipboard":TEXT} or
 // {"open":URL}; a clipboard write also sets the back end's clipboard.
 // Standard input takes the headless program's desktop lines
@@ -13,6 +16,7 @@
 // the child; a drop is also shown to the page, as the desktop's window does.
 // End of input stops the child (its window-close path) and then the server.
 import { spawn } from "node:child_process";
+import { createHash, randomBytes, timingSafeEqual } from "node:crypto";
 import { createReadStream, existsSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { createInterface } from "node:readline";
@@ -28,10 +32,17 @@ function defaultHeadless() {
   return built.find((p) => existsSync(p)) ?? built[0];
 }
 
+// The page of `npm run build`, else the one the CMake build made.
+const DIST_FOLDERS = ["ui/dist", "build/ui/dist", "build-ci/ui/dist"];
+
+function defaultDist() {
+  return DIST_FOLDERS.map((d) => resolve(uiDir, "..", d)).find((d) => existsSync(join(d, "index.html"))) ?? null;
+}
+
 function parseArgs(argv) {
   const opts = {
     headless: process.env.QUORVEL_HEADLESS || defaultHeadless(),
-    dist: process.env.QUORVEL_UI_DIST || resolve(uiDir, "dist"),
+    dist: process.env.QUORVEL_UI_DIST ? resolve(process.env.QUORVEL_UI_DIST) : undefined,
     port: 0,
     childArgs: [],
   };
@@ -79,9 +90,26 @@ export function contentSecurityPolicy(ipcOrigin) {
   );
 }
 
+// The key is compared by digest, so the comparison takes the same time
+// whatever the length or content of what a client sent.
+const digest = (text) => createHash("sha256").update(text, "utf8").digest();
+
+function keyChecker(key) {
+  const expected = digest(key);
+  return (given) => typeof given === "string" && timingSafeEqual(digest(given), expected);
+}
+
 function main() {
   const opts = parseArgs(process.argv.slice(2));
-  if (!existsSync(join(opts.dist, "index.html"))) {
+  if (opts.dist === undefined) {
+    opts.dist = defaultDist();
+    if (opts.dist === null) {
+      process.stderr.write(
+        `serve: no built page in ${DIST_FOLDERS.join(", ")} (run npm run build, or build the CMake target quorvel_ui)\n`,
+      );
+      process.exit(1);
+    }
+  } else if (!existsSync(join(opts.dist, "index.html"))) {
     process.stderr.write(`serve: no built page in ${opts.dist} (run npm run build)\n`);
     process.exit(1);
   }
@@ -130,9 +158,19 @@ function main() {
     }
   });
 
+  const key = randomBytes(32).toString("base64url");
+  const keyMatches = keyChecker(key);
+  // Set once the port is bound. A browser that reached this port under any
+  // other name (a rebound DNS name, for one) is not served: the page and the
+  // socket answer only to the address serve printed.
+  let boundHost = null;
   const root = normalize(opts.dist + sep);
   let ipcOrigin = "";
   const server = createServer((req, res) => {
+    if (boundHost === null || req.headers.host !== boundHost) {
+      res.writeHead(421, { "Content-Type": "text/plain" }).end("wrong host");
+      return;
+    }
     const url = new URL(req.url ?? "/", "http://localhost");
     let path;
     try {
@@ -157,12 +195,27 @@ function main() {
   });
 
   const wss = new WebSocketServer({ noServer: true });
+  // Only the page served here, opened from the printed URL, may drive the
+  // back end: the right address, the page's own origin and this run's key.
+  const mayConnect = (req) => {
+    let url;
+    try {
+      url = new URL(req.url ?? "/", "http://127.0.0.1");
+    } catch {
+      return false;
+    }
+    return (
+      url.pathname === "/ipc" &&
+      boundHost !== null &&
+      req.headers.host === boundHost &&
+      req.headers.origin === `http://${boundHost}` &&
+      keyMatches(url.searchParams.get("key"))
+    );
+  };
   server.on("upgrade", (req, socket, head) => {
-    const url = new URL(req.url ?? "/", "http://localhost");
-    // Only the page served here may drive the back end.
-    const origin = req.headers.origin;
-    if (url.pathname !== "/ipc" || origin !== `http://${req.headers.host}`) {
-      socket.destroy();
+    socket.on("error", () => socket.destroy());
+    if (!mayConnect(req)) {
+      socket.end("HTTP/1.1 403 Forbidden\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
       return;
     }
     wss.handleUpgrade(req, socket, head, (ws) => wss.emit("connection", ws));
@@ -218,8 +271,10 @@ function main() {
 
   server.listen(opts.port, "127.0.0.1", () => {
     const { port } = server.address();
-    ipcOrigin = `ws://127.0.0.1:${port}`;
-    process.stdout.write(`http://127.0.0.1:${port}/\n`);
+    boundHost = `127.0.0.1:${port}`;
+    ipcOrigin = `ws://${boundHost}`;
+    process.stdout.write(`http://${boundHost}/#key=${key}\n`);
+    process.stderr.write(`serve: serving the page in ${opts.dist}\n`);
 
     createInterface({ input: process.stdin })
       .on("line", (line) => {

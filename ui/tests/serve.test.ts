@@ -1,13 +1,15 @@
 // @vitest-environment node
 import { spawn } from "node:child_process";
 import type { ChildProcessWithoutNullStreams } from "node:child_process";
-import { mkdtempSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { request } from "node:http";
 import { createInterface } from "node:readline";
 import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import WebSocket from "ws";
 import { BrowserHost, CONNECTION_LOST } from "../src/host/browser";
+import { bridgeSocketUrl } from "../src/host/index";
 
 const here = resolve(__dirname);
 let dist: string;
@@ -64,12 +66,42 @@ async function startServer(): Promise<Server> {
   return server;
 }
 
-const wsUrl = (s: Server) => s.url.replace("http:", "ws:") + "ipc";
+// What the page opens, from the URL it was loaded from.
+const wsUrl = (s: Server) => bridgeSocketUrl(new URL(s.url));
+
+type Outcome = "open" | number | "refused";
+
+function tryConnect(url: string, options: WebSocket.ClientOptions): Promise<Outcome> {
+  return new Promise((r) => {
+    const ws = new WebSocket(url, options);
+    ws.on("open", () => {
+      ws.close();
+      r("open");
+    });
+    ws.on("unexpected-response", (_req, res) => {
+      r(res.statusCode ?? "refused");
+      ws.terminate();
+    });
+    ws.on("error", () => r("refused"));
+  });
+}
+
+/** A GET with any Host header (fetch will not send a foreign one). */
+function getStatus(url: string, host: string): Promise<number> {
+  return new Promise((ok, fail) => {
+    request(url, { headers: { Host: host } }, (res) => {
+      res.resume();
+      ok(res.statusCode ?? 0);
+    })
+      .on("error", fail)
+      .end();
+  });
+}
 
 describe("developer server", () => {
   it("prints the page URL first and serves the page under the desktop's policy", async () => {
     const s = await startServer();
-    expect(s.url).toMatch(/^http:\/\/127\.0\.0\.1:\d+\/$/);
+    expect(s.url).toMatch(/^http:\/\/127\.0\.0\.1:\d+\/#key=[\w-]{43}$/);
     const res = await fetch(s.url);
     expect(res.status).toBe(200);
     const port = new URL(s.url).port;
@@ -77,8 +109,9 @@ describe("developer server", () => {
       "default-src 'self'; style-src 'self' 'unsafe-inline'; script-src 'self'; img-src 'self' data:; " +
         `connect-src 'self' ipc: ws://127.0.0.1:${port}`,
     );
-    expect((await fetch(s.url + "..%2Fpackage.json")).status).toBe(404);
-    expect((await fetch(s.url + "missing.js")).status).toBe(404);
+    const origin = new URL(s.url).origin;
+    expect((await fetch(origin + "/..%2Fpackage.json")).status).toBe(404);
+    expect((await fetch(origin + "/missing.js")).status).toBe(404);
   });
 
   it("bridges commands, answers and events; each page gets its own answers", async () => {
@@ -99,14 +132,83 @@ describe("developer server", () => {
     await expect(a.invoke("no_such_command")).rejects.toBe("Command no_such_command not found");
   });
 
-  it("refuses sockets from another origin", async () => {
+  it("opens the socket only to the page of the printed URL: its address, its origin and this run's key", async () => {
     const s = await startServer();
-    const ws = new WebSocket(wsUrl(s), { origin: "http://evil.example" });
-    const outcome = await new Promise<string>((r) => {
-      ws.on("open", () => r("open"));
-      ws.on("error", () => r("refused"));
-    });
-    expect(outcome).toBe("refused");
+    const other = await startServer();
+    const host = new URL(s.url).host;
+    const port = new URL(s.url).port;
+    const key = new URLSearchParams(new URL(s.url).hash.slice(1)).get("key") ?? "";
+    const otherKey = new URLSearchParams(new URL(other.url).hash.slice(1)).get("key") ?? "";
+    const base = `ws://${host}/ipc`;
+    const page = { origin: `http://${host}` };
+    const rebound = { origin: `http://rebind.example:${port}`, headers: { Host: `rebind.example:${port}` } };
+    const cases: [string, string, WebSocket.ClientOptions, Outcome][] = [
+      ["the page with the key", `${base}?key=${key}`, page, "open"],
+      ["no key", base, page, 403],
+      ["an empty key", `${base}?key=`, page, 403],
+      ["a wrong key of the same length", `${base}?key=${key.slice(0, -1)}${key.endsWith("A") ? "B" : "A"}`, page, 403],
+      ["another run's key", `${base}?key=${otherKey}`, page, 403],
+      ["the key with a suffix", `${base}?key=${key}x`, page, 403],
+      ["a rebound DNS name with its own origin", `${base}?key=${key}`, rebound, 403],
+      ["a foreign Host with the page's origin", `${base}?key=${key}`, { ...page, headers: { Host: `localhost:${port}` } }, 403],
+      ["another origin", `${base}?key=${key}`, { origin: "http://evil.example" }, 403],
+      ["no origin", `${base}?key=${key}`, {}, 403],
+      ["another path", `ws://${host}/other?key=${key}`, page, 403],
+    ];
+    for (const [what, url, options, expected] of cases) {
+      expect([what, await tryConnect(url, options)]).toEqual([what, expected]);
+    }
+    // The page itself is served only under the printed address, too.
+    expect(await getStatus(s.url, host)).toBe(200);
+    expect(await getStatus(s.url, `rebind.example:${port}`)).toBe(421);
+    expect(await getStatus(s.url, `localhost:${port}`)).toBe(421);
+  });
+
+  it("serves ui/dist, else the CMake build's page, and names the folder it serves", async () => {
+    // A checkout of its own: serve finds the folders beside its ui/ folder.
+    const checkout = mkdtempSync(join(tmpdir(), "quorvel-checkout-"));
+    mkdirSync(join(checkout, "ui/scripts"), { recursive: true });
+    copyFileSync(join(here, "../scripts/serve.mjs"), join(checkout, "ui/scripts/serve.mjs"));
+    symlinkSync(join(here, "../node_modules"), join(checkout, "ui/node_modules"));
+    const built = (folder: string) => {
+      mkdirSync(join(checkout, folder), { recursive: true });
+      writeFileSync(join(checkout, folder, "index.html"), `<!doctype html><title>${folder}</title>`);
+    };
+    const env = { ...process.env, QUORVEL_UI_DIST: "" };
+    const serve = () =>
+      spawn(process.execPath, [join(checkout, "ui/scripts/serve.mjs"), "--headless", join(here, "fake-headless.mjs")], {
+        stdio: ["pipe", "pipe", "pipe"],
+        env,
+      });
+    const firstWords = (proc: ChildProcessWithoutNullStreams) =>
+      new Promise<{ url: string; stderr: string; code: number | null }>((r) => {
+        let stdout = "";
+        let stderr = "";
+        proc.stdout.on("data", (d) => (stdout += String(d)));
+        proc.stderr.on("data", (d) => {
+          stderr += String(d);
+          if (stderr.includes("serving the page")) proc.stdin.end();
+        });
+        proc.on("exit", (code) => r({ url: stdout.split("\n")[0], stderr, code }));
+      });
+
+    const none = await firstWords(serve());
+    expect(none.code).toBe(1);
+    expect(none.url).toBe("");
+    expect(none.stderr).toContain("serve: no built page in ui/dist, build/ui/dist, build-ci/ui/dist");
+
+    const cases: [string, string][] = [
+      ["build-ci/ui/dist", "build-ci/ui/dist"],
+      ["build/ui/dist", "build/ui/dist"],
+      ["ui/dist", "ui/dist"],
+    ];
+    for (const [add, served] of cases) {
+      built(add);
+      const run = await firstWords(serve());
+      expect([add, run.code, run.url]).toEqual([add, 0, expect.stringMatching(/^http:\/\/127\.0\.0\.1:\d+\/#key=/)]);
+      expect(run.stderr).toContain(`serve: serving the page in ${join(checkout, served)}\n`);
+    }
+    rmSync(checkout, { recursive: true, force: true });
   });
 
   it("passes desktop lines to the back end, shows drops to the page, reports clipboard writes", async () => {

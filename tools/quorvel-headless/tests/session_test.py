@@ -49,6 +49,23 @@ class Session:
             elif message.get("id") == self.next_id:
                 return message
 
+    def send_raw(self, line):
+        """Writes one line of bytes as given (it need not be JSON)."""
+        self.proc.stdin.flush()
+        self.proc.stdin.buffer.write(line + b"\n")
+        self.proc.stdin.buffer.flush()
+
+    def answer_to(self, id_):
+        while True:
+            line = self.proc.stdout.readline()
+            if not line:
+                raise RuntimeError(f"quorvel-headless ended while waiting for the answer to {id_!r}")
+            message = json.loads(line)
+            if "event" in message:
+                self.events.append(message)
+            elif message.get("id") == id_:
+                return message
+
     def ok(self, command, args=None):
         message = self.call(command, args)
         check("ok" in message, f"{command} failed: {message.get('error')}")
@@ -87,6 +104,36 @@ def ai_safe_text_session(data_dir):
     check(s.ok("get_vault_entries") == [], "the vault is empty after clear_memory")
     check(s.close() == 0, "exit status 0 at the end of input")
     check(any(e["event"] == "vault-cleared" for e in s.events), "vault-cleared was sent")
+
+
+def lines_that_do_not_read(data_dir):
+    s = Session(data_dir)
+    # What JSON.stringify writes for a text cut inside a surrogate pair: the
+    # lone halves are read as U+FFFD, a whole pair and an escaped backslash
+    # as what they are.
+    s.send_raw(br'{"id":"cut","command":"scrub_text","args":{"req":{"text":"abc \ud800 def \uDC00 \ud83d\ude00 \\ud800"}}}')
+    r = s.answer_to("cut")
+    check(r.get("ok", {}).get("originalText") == "abc \ufffd def \ufffd \U0001f600 \\ud800",
+          f"lone surrogates are read as U+FFFD: {r}")
+    unreadable = [
+        (b'{"id":11,"command":"scrub_text","args":{"req":{"text":"cut short', 11),
+        (b'{"command":"scrub_text","args":{"req":{"text":"\\q \\"}"}},"id":12}', 12),
+        (b'{"id":13,"command":"scrub_text","args":{"req":{"text":"\xff\xfe"}}}', 13),
+        (b'{"id":"s-14","command":"list_packs","args":' + b"[" * 600 + b"]" * 600 + b"}", "s-14"),
+        (b'{"args":{"id":1,"text":"\\x"},"id" : 15,"command":"scrub_text"}', 15),
+        (b'{"id":16,"command":"list_packs"} trailing', 16),
+    ]
+    for line, id_ in unreadable:
+        s.send_raw(line)
+        answer = s.answer_to(id_)
+        check(answer.get("error", "").startswith("The request could not be read: "),
+              f"an unreadable line with id {id_!r} is answered with an error: {answer}")
+        check("cut short" not in answer.get("error", ""), "the error does not quote the line")
+    s.send({"id": 17})
+    check(s.answer_to(17).get("error") == "command must be a string", "an id without a command is answered")
+    s.send_raw(b'{"command":"scrub_text", "args": oops}')
+    check(isinstance(s.ok("list_packs"), list), "a line without an id is passed over and the next one runs")
+    check(s.close() == 0, "exit status 0")
 
 
 def shell_inputs(data_dir):
@@ -176,6 +223,7 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         ai_safe_text_session(os.path.join(tmp, "a"))
         shell_inputs(os.path.join(tmp, "b"))
+        lines_that_do_not_read(os.path.join(tmp, "d"))
         share_safe_pdf_session(os.path.join(tmp, "c"), tmp)
     help_text = subprocess.run([HEADLESS, "--help"], capture_output=True, text=True)
     check(help_text.returncode == 0 and '{"dialog":KIND' in help_text.stdout, "--help describes the protocol")

@@ -38,7 +38,7 @@ TEST(UiAssets, EveryFileThePageLoadsIsCompiledInAndNothingIsInline) {
   for (std::sregex_iterator it(html.begin(), html.end(), ref), end; it != end; ++it, ++refs) {
     EXPECT_NE(find("/" + (*it)[1].str()), nullptr) << (*it)[1].str();
   }
-  EXPECT_EQ(refs, 2);  // one module script, one stylesheet
+  EXPECT_EQ(refs, 3);  // one module script, one stylesheet, the icon
   EXPECT_EQ(std::regex_search(html, std::regex("<script(?![^>]*src=)")), false);
 
   int fonts = 0;
@@ -50,6 +50,18 @@ TEST(UiAssets, EveryFileThePageLoadsIsCompiledInAndNothingIsInline) {
     EXPECT_FALSE(a.bytes.empty()) << a.path;
   }
   EXPECT_GT(fonts, 0);
+}
+
+// The application icon is the page's favicon, so a browser never asks for
+// a /favicon.ico that is not there.
+TEST(UiAssets, TheApplicationIconIsThePagesFavicon) {
+  const std::string html = text_of(*find("/index.html"));
+  std::smatch icon;
+  ASSERT_TRUE(std::regex_search(html, icon, std::regex(R"re(<link rel="icon" type="image/png"[^>]* href="\.([^"]+)")re")));
+  const auto* png = find(icon[1].str());
+  ASSERT_NE(png, nullptr) << icon[1].str();
+  EXPECT_EQ(png->mime, "image/png");
+  EXPECT_EQ(text_of(*png).substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
 TEST(UiAssets, PolicyEndsWithTheHostsIpcOrigin) {
