@@ -5,6 +5,8 @@
 //
 //   npm --prefix ui run serve -- [--headless PATH] [--dist DIR] [--port N] [-- HEADLESS ARGS...]
 //
+// Without --dist it serves ui/dist, else the page of the CMake build
+// (build/ui/dist, else build-ci/ui/dist).
 // The first line on standard output is the page's URL; its fragment holds
 // this run's key ("#key=..."), which the page must present when it opens the
 // WebSocket, so only a page opened from that URL can drive the back end. The
