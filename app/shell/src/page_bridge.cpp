@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace quorvel::shell {
@@ -102,8 +103,12 @@ gboolean on_script_message(WebKitUserContentManager* /*manager*/, JSCValue* valu
     return TRUE;
   }
   gchar* raw = jsc_value_to_string(value);
-  // Messages carry document text: zero every copy we made once parsed.
-  auto message = parse_json_strict(raw);
+  // Messages carry document text: zero every copy we made once parsed. A
+  // text with half a surrogate pair (JSON.stringify escapes it) is read with
+  // U+FFFD in its place, as the headless back end reads it.
+  std::optional<std::string> mended = mend_lone_surrogates(raw);
+  auto message = parse_json_strict(mended ? std::string_view(*mended) : std::string_view(raw));
+  if (mended) OPENSSL_cleanse(mended->data(), mended->size());
   OPENSSL_cleanse(raw, std::strlen(raw));
   g_free(raw);
   if (!message || !message->is_object() || !message->contains("kind") || !(*message)["kind"].is_string()) {

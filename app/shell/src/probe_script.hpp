@@ -1,7 +1,8 @@
 // Development builds only: a script the smoke tests inject into the page
 // (QUORVEL_SHELL_PROBE=1). It reports, through the bridge's "probe"
 // messages, that the page painted, that a command was answered, that the
-// content-security policy refused eval, and each event the page receives.
+// content-security policy refused eval, that the page's icon loaded, and
+// each event the page receives.
 // It reports names only, never payloads.
 #pragma once
 
@@ -22,13 +23,23 @@ inline constexpr const char* kProbeScript = R"JS(
     const reply = JSON.parse(raw);
     probe("ok" in reply ? "command answered" : "command failed");
   });
-  const sample = "Patient: Jan Peeters, geboren 12/03/1950, jan.peeters@example.be";
+  // Ends in half a surrogate pair, as a text cut inside an emoji does.
+  const sample = "Patient: Jan Peeters, geboren 12/03/1950, jan.peeters@example.be \uD83D";
   handler.postMessage(JSON.stringify({ kind: "invoke", command: "scrub_text", args: { req: { text: sample } } })).then((raw) => {
     probe("ok" in JSON.parse(raw) ? "session scrubbed" : "scrub failed");
   });
   handler.postMessage(JSON.stringify({ kind: "invoke", command: "list_ocr_languages", args: {} })).then((raw) => {
     probe("ok" in JSON.parse(raw) ? "ocr languages listed" : "ocr languages failed");
   });
+  const icon = document.querySelector('link[rel="icon"]');
+  if (icon) {
+    const image = new Image();
+    image.onload = () => probe("icon loaded");
+    image.onerror = () => probe("icon failed");
+    image.src = icon.href;
+  } else {
+    probe("no icon declared");
+  }
   try { eval("1"); probe("csp not enforced"); } catch (e) { probe("csp enforced"); }
   // Wrap whatever host object the page installs, now or later.
   const wrap = (host) => {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the desktop program under a private Xvfb display and checks what a
-# user would see: the page loads and paints, a command is answered through
-# the bridge, the global shortcut reaches the page as "hotkey-triggered",
+# user would see: the page loads and paints with its icon, a command is
+# answered through the bridge (a scrub of a text that ends in half a
+# surrogate pair, too), the global shortcut reaches the page as "hotkey-triggered",
 # closing the window wipes the session and the program exits with 0.
 # Usage: smoke_test.sh APP CLOSER SCREENSHOT.png
 set -euo pipefail
@@ -48,6 +49,7 @@ wait_for "probe: page loaded" 60
 wait_for "probe: painted" 30
 wait_for "probe: command answered" 30
 wait_for "probe: csp enforced" 5
+wait_for "probe: icon loaded" 10
 wait_for "probe: ocr languages listed" 30
 wait_for "probe: events hooked" 30
 wait_for "probe: session scrubbed" 60

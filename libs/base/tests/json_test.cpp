@@ -62,5 +62,36 @@ TEST(ParseJsonStrict, ErrorTextDoesNotEchoTheDocument) {
   EXPECT_EQ(bad.error().find("Peeters"), std::string::npos);
 }
 
+// JSON.stringify writes a lone half of a surrogate pair as an escape, which
+// the JSON library refuses; mended, it reads as U+FFFD.
+TEST(MendLoneSurrogates, LoneHalvesBecomeReplacementCharactersAndNothingElseChanges) {
+  struct Case {
+    const char* json;
+    const char* text;  // the string as read after mending, UTF-8
+  };
+  const Case cases[] = {
+      {R"("abc \ud800 def")", "abc \uFFFD def"},
+      {R"("\uDC00\uD800")", "\uFFFD\uFFFD"},
+      {R"("\ud800\ud800\udc00")", "\uFFFD\U00010000"},
+      {R"("end \udbff")", "end \uFFFD"},
+      {R"("\ud800\u0041")", "\uFFFDA"},
+      {R"("\ud83d\ude00 pair")", "\U0001F600 pair"},
+      {R"("\\ud800 is an escaped backslash")", "\\ud800 is an escaped backslash"},
+      {R"("\\\ud800")", "\\\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    const auto mended = mend_lone_surrogates(c.json);
+    const std::string_view json = mended ? std::string_view(*mended) : std::string_view(c.json);
+    EXPECT_EQ(json.size(), std::string_view(c.json).size()) << c.json;
+    auto parsed = parse_json_strict(json);
+    ASSERT_TRUE(parsed) << c.json << ": " << parsed.error();
+    EXPECT_EQ(parsed->get<std::string>(), c.text) << c.json;
+  }
+  EXPECT_FALSE(mend_lone_surrogates(R"({"text":"\ud83d\ude00 \\ud800 \n"})"));
+  // A broken escape is left for the parser to report.
+  EXPECT_FALSE(mend_lone_surrogates(R"("\ud80")"));
+  EXPECT_FALSE(mend_lone_surrogates("\\"));
+}
+
 }  // namespace
 }  // namespace quorvel

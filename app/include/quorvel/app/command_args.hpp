@@ -14,7 +14,6 @@
 #include <quorvel/base/json.hpp>
 
 #include <expected>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,11 +35,6 @@ struct ParsedJson {
 // text cut inside a pair) is read as U+FFFD: the text is the user's, and a
 // browser shows such a unit as that character too.
 std::expected<ParsedJson, std::string> parse_json_tracking_duplicates(std::string_view text);
-
-// The text with each lone surrogate escape replaced by "\uFFFD" (same
-// length, so error positions still point into the given text); nothing when
-// there is none.
-std::optional<std::string> mend_lone_surrogates(std::string_view text);
 
 struct CommandArgs {
   Json value = Json::object();

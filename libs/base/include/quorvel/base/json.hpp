@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,14 @@ Json confidence_json(float value);
 
 // The error text names the position, never the document's content.
 std::expected<Json, std::string> parse_json_strict(std::string_view text);
+
+// The text with each lone UTF-16 surrogate escape ("\ud800" without its
+// low half, or a low half alone) replaced by "\uFFFD", which the JSON
+// library, refusing such escapes, reads; nothing when there is none. The
+// length stays the same, so error positions still point into `text`.
+// JSON.stringify writes such escapes for a JavaScript string cut inside a
+// pair; where that string is the user's text it is read, not refused.
+std::optional<std::string> mend_lone_surrogates(std::string_view text);
 
 // Compact form, valid UTF-8 kept as is. Never throws: a string that is not
 // valid UTF-8 (an AI answer may hold any bytes) has each invalid sequence
