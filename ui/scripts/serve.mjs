@@ -273,7 +273,8 @@ function main() {
 
   server.listen(opts.port, "127.0.0.1", () => {
     const { port } = server.address();
-    boundHost = `127.0.0.1:${port}`;
+    // A browser leaves the default port out of Host and Origin.
+    boundHost = port === 80 ? "127.0.0.1" : `127.0.0.1:${port}`;
     ipcOrigin = `ws://${boundHost}`;
     process.stdout.write(`http://${boundHost}/#key=${key}\n`);
     process.stderr.write(`serve: serving the page in ${opts.dist}\n`);
