@@ -4,6 +4,7 @@
 #include <quorvel/core/pass2/loader.hpp>
 #include <quorvel/core/scrub.hpp>
 #include <quorvel/core/types_json.hpp>
+#include <quorvel/packs/detect.hpp>
 #include <quorvel/packs/packs.hpp>
 #include <quorvel/text/utf8.hpp>
 #include <quorvel/vault/session_vault.hpp>
@@ -14,6 +15,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 namespace quorvel::tools {
 namespace {
@@ -96,7 +98,7 @@ int print_vault(const ScrubArgs& args, core::ScrubResult result, const packs::Me
 }  // namespace
 
 const std::string_view kScrubUsage =
-    "usage: quorvel-scrub [--pack ID] [--preset ID | --no-preset] [--date YYYY-MM-DD] "
+    "usage: quorvel-scrub [--pack ID|auto] [--preset ID | --no-preset] [--date YYYY-MM-DD] "
     "[--date-mode month_year|relative] [--model DIR] [--vault [--restore FILE]] < text";
 
 std::expected<ScrubArgs, UsageError> parse_scrub_args(std::span<const std::string_view> args) {
@@ -150,6 +152,12 @@ std::optional<std::string> effective_preset(const ScrubArgs& args) {
   return std::nullopt;
 }
 
+std::string detect_pack_for(std::string_view text) {
+  // A new user's settings: all five built-in packs visible, general the fallback.
+  static const std::vector<std::string> visible{"general", "medical", "legal", "finance", "school"};
+  return packs::detect_domain_pack(text, visible).pack_id;
+}
+
 std::expected<ScrubSetup, std::string> prepare_scrub(const ScrubArgs& args) {
   const packs::PackRegistry registry = packs::PackRegistry::builtin();
   const auto preset = effective_preset(args);
@@ -185,10 +193,16 @@ int run_scrub_tool(std::span<const std::string_view> argv, std::istream& in, std
     return 0;
   }
 
-  auto setup = prepare_scrub(*args);
-  if (!setup) {
-    err << "quorvel-scrub: " << setup.error() << '\n';
-    return 1;
+  // --pack auto chooses after reading the text; any other pack (and the
+  // model) is checked before the text is read.
+  const bool automatic = args->pack == kAutoPack;
+  std::expected<ScrubSetup, std::string> setup = std::unexpected(std::string());
+  if (!automatic) {
+    setup = prepare_scrub(*args);
+    if (!setup) {
+      err << "quorvel-scrub: " << setup.error() << '\n';
+      return 1;
+    }
   }
 
   const auto input = read_all(in);
@@ -206,12 +220,22 @@ int run_scrub_tool(std::span<const std::string_view> argv, std::istream& in, std
     return 1;
   }
 
+  if (automatic) {
+    args->pack = detect_pack_for(text);
+    setup = prepare_scrub(*args);
+    if (!setup) {
+      err << "quorvel-scrub: " << setup.error() << '\n';
+      return 1;
+    }
+  }
+
   auto result = run_scrub(*setup, text);
   if (!result) {
     err << "quorvel-scrub: " << result.error() << '\n';
     return 1;
   }
   const core::ScrubOptions& options = setup->options;
+  if (automatic) err << "quorvel-scrub: pack " << args->pack << " (automatic)\n";
   if (args->vault) return print_vault(*args, std::move(*result), *options.pack, out, err);
 
   // The object is written piece by piece, one span at a time: built whole,

@@ -2,9 +2,14 @@
 // the engine's result as one JSON object. A developer program for
 // benchmarks, end-to-end tests and `make run`.
 //
-//   quorvel-scrub [--pack ID] [--preset ID | --no-preset] [--date YYYY-MM-DD]
+//   quorvel-scrub [--pack ID|auto] [--preset ID | --no-preset] [--date YYYY-MM-DD]
 //                 [--date-mode month_year|relative] [--model DIR]
 //                 [--vault [--restore FILE]]
+//
+// --pack auto chooses the pack from the text as the app does for a new user
+// (all built-in packs visible, automatic choice on, general when no domain
+// wins), then the default preset of that pack; the choice is written to
+// standard error as "quorvel-scrub: pack ID (automatic)" after the result.
 //
 // --vault ingests the result into a session vault and prints the vault's
 // clean text (numbered session placeholders) and entries instead; with
@@ -25,6 +30,9 @@
 #include <string_view>
 
 namespace quorvel::tools {
+
+// The --pack value that chooses the pack from the text.
+inline constexpr std::string_view kAutoPack = "auto";
 
 struct ScrubArgs {
   std::string pack = "medical";
@@ -50,6 +58,9 @@ extern const std::string_view kScrubUsage;
 
 // The arguments after the program name.
 std::expected<ScrubArgs, UsageError> parse_scrub_args(std::span<const std::string_view> args);
+
+// The pack the app picks for `text` with every built-in pack visible.
+std::string detect_pack_for(std::string_view text);
 
 // The preset to resolve for these arguments, if any.
 std::optional<std::string> effective_preset(const ScrubArgs& args);

@@ -132,5 +132,31 @@ TEST(ScrubTool, PrintsOneJsonObject) {
   EXPECT_EQ((*doc)["directCount"], 1);
 }
 
+// --pack auto: the app's choice for a new user, named on standard error
+// after the result; a text of no clear domain gets the general pack.
+TEST(ScrubTool, AutoPackChoosesFromTheText) {
+  struct Case {
+    std::string text;
+    std::string_view note;
+  };
+  const Case cases[] = {
+      {"Cher confrère, je vous adresse ma patiente pour une échographie abdominale. Diagnostic : diabète de type 2, "
+       "hypertension. Traitement : metformine 500 mg. Anamnèse : douleurs abdominales. Examen clinique normal.\n",
+       "quorvel-scrub: pack medical (automatic)\n"},
+      {"Bonjour, à demain.\n", "quorvel-scrub: pack general (automatic)\n"},
+  };
+  for (const auto& c : cases) {
+    ToolRun r = run({"--pack", "auto", "--date", "2026-03-14"}, c.text);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, c.note);
+    EXPECT_TRUE(parse_json_strict(r.out.substr(0, r.out.size() - 1))) << r.out;
+  }
+  // A model that cannot load is still one error line, and no note.
+  ToolRun bad = run({"--pack", "auto", "--model", "/nonexistent/model"}, "x");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+  EXPECT_TRUE(bad.out.empty());
+}
+
 }  // namespace
 }  // namespace quorvel::tools
