@@ -57,16 +57,13 @@ def parse_letter(path):
 
 
 def occurrences(data, item):
-    """Byte ranges of `item` in `data` not glued to a letter or digit on either side."""
-    pattern = re.compile(rb"(?<![\w])" + re.escape(item.encode("utf-8")) + rb"(?![\w])")
-    # \w on bytes is ASCII only: also refuse a neighbouring UTF-8 letter byte.
+    """Byte ranges of `item` in the UTF-8 `data`, not glued to a letter or digit on either side."""
+    text = data.decode("utf-8")
+    pattern = re.compile(r"(?<!\w)" + re.escape(item) + r"(?!\w)")
     found = []
-    for m in pattern.finditer(data):
-        before = data[m.start() - 1] if m.start() > 0 else 0x20
-        after = data[m.end()] if m.end() < len(data) else 0x20
-        if before >= 0x80 or after >= 0x80:
-            continue
-        found.append((m.start(), m.end()))
+    for m in pattern.finditer(text):
+        start = len(text[: m.start()].encode("utf-8"))
+        found.append((start, start + len(m.group().encode("utf-8"))))
     return found
 
 
