@@ -145,7 +145,7 @@ function LegendTip() {
     }
   };
   return (
-    <div className="mx-6 mt-4 flex items-center gap-3 rounded-lg border border-hairline bg-surface px-4 py-2 text-sm text-steel">
+    <div className="mx-6 mt-3 flex items-center gap-3 rounded-lg border border-hairline bg-surface px-4 py-1.5 text-xs leading-5 text-steel">
       <span className="flex-1">{texts.legendBanner}</span>
       <button type="button" onClick={() => void dismiss()} className="rounded px-2 py-0.5 text-xs font-semibold text-teal hover:bg-mist">
         {texts.gotIt}
@@ -196,7 +196,13 @@ export function ReviewWorkspace() {
         <>
           <HoverRing />
           <LegendTip />
-          <div className="flex min-h-0 flex-1 flex-col gap-4 p-6 lg:flex-row">
+          {/* Side by side from the desktop window's minimum width up; stacked
+              below (a narrow browser window), where each pane keeps 40 % of
+              the window's height and the workspace scrolls. */}
+          <div
+            data-testid="review-panes"
+            className="flex min-h-0 flex-1 flex-col gap-4 overflow-y-auto px-6 py-4 *:min-h-[40vh] min-[900px]:flex-row min-[900px]:overflow-visible min-[900px]:*:min-h-0"
+          >
             <OriginalPane />
             <ScrubbedPreview />
           </div>

@@ -21,10 +21,11 @@ import {
 } from "./operations";
 import type { ExportFormat, SaveChoice } from "./operations";
 
+// Button labels stay on one line; the bar wraps its groups instead.
 const PRIMARY =
-  "flex items-center gap-2 rounded-lg bg-teal px-4 py-2 text-sm font-semibold text-white hover:bg-teal-hover disabled:opacity-50";
+  "flex shrink-0 items-center gap-2 whitespace-nowrap rounded-lg bg-teal px-4 py-2 text-sm font-semibold text-white hover:bg-teal-hover disabled:opacity-50";
 const SECONDARY =
-  "flex items-center gap-2 rounded-lg border border-hairline bg-surface px-3.5 py-2 text-sm font-medium text-ink hover:bg-mist disabled:opacity-50";
+  "flex shrink-0 items-center gap-2 whitespace-nowrap rounded-lg border border-hairline bg-surface px-3.5 py-2 text-sm font-medium text-ink hover:bg-mist disabled:opacity-50";
 
 /** A flag that turns itself off again after `ms`. */
 function useFlash(ms: number): [boolean, () => void] {
@@ -49,8 +50,10 @@ function KeepTagsSwitch({ compact }: { compact?: boolean }) {
   const on = useUi((s) => s.promptGuardEnabled);
   const set = useUi((s) => s.setPromptGuardEnabled);
   const b = texts.bottomBar;
+  // The label takes at most two lines and the helper one; what does not fit
+  // is cut, with the whole text in the tooltip.
   return (
-    <div className="flex min-w-0 items-center gap-3" title={b.keepTagsHelper}>
+    <div className={`flex min-w-0 items-center gap-3 ${compact ? "shrink-0" : "flex-1"}`} title={b.keepTagsHelper}>
       <button
         type="button"
         role="switch"
@@ -63,9 +66,15 @@ function KeepTagsSwitch({ compact }: { compact?: boolean }) {
           className={`absolute top-0.5 h-4 w-4 rounded-full bg-white shadow transition-all ${on ? "left-[18px]" : "left-0.5"}`}
         />
       </button>
-      <div className={`min-w-0 ${compact ? "hidden 2xl:block" : ""}`}>
-        <div className="text-sm font-medium text-ink">{b.keepTagsLabel}</div>
-        {!compact && <div className="truncate text-xs text-steel">{on ? b.keepTagsHelper : b.keepTagsOffNote}</div>}
+      <div className={`@container min-w-0 ${compact ? "hidden w-48 2xl:block" : "flex-1"}`}>
+        <div data-bar-label title={b.keepTagsLabel} className="line-clamp-2 text-sm font-medium leading-5 text-ink">
+          {b.keepTagsLabel}
+        </div>
+        {!compact && (
+          <div data-bar-label title={b.keepTagsHelper} className="hidden truncate text-xs text-steel @min-[16rem]:block">
+            {on ? b.keepTagsHelper : b.keepTagsOffNote}
+          </div>
+        )}
       </div>
     </div>
   );
@@ -293,7 +302,12 @@ export function ActionBar({ format, setFormat }: { format: ExportFormat; setForm
     if ((menu === "save" && mode !== "ai_safe") || (menu === "ai" && shortcuts.length < 2)) setMenu(null);
   }, [menu, mode, shortcuts.length]);
 
-  const frame = "flex shrink-0 items-center justify-between gap-3 border-t border-subtle bg-surface px-6 py-3";
+  // Two groups: the left one takes the room the right one leaves and drops
+  // the right one onto a second row when its own minimum does not fit beside
+  // it, so controls never slide over each other.
+  const frame =
+    "flex shrink-0 flex-wrap items-center justify-between gap-x-4 gap-y-2 border-t border-subtle bg-surface px-6 py-3";
+  const right = "ml-auto flex shrink-0 items-center gap-2";
 
   if (clean === "") {
     return (
@@ -322,18 +336,18 @@ export function ActionBar({ format, setFormat }: { format: ExportFormat; setForm
   if (!copied) {
     return (
       <div className={frame} data-testid="action-bar">
-        <div className="flex min-w-0 flex-1 items-center gap-5">
+        <div className="flex min-w-0 flex-1 basis-[26rem] items-center gap-4">
           <KeepTagsSwitch />
           <button
             type="button"
             onClick={() => setTab("restore")}
-            className="flex shrink-0 items-center gap-1.5 text-sm font-medium text-teal hover:underline"
+            className="flex shrink-0 items-center gap-1.5 whitespace-nowrap text-sm font-medium text-teal hover:underline"
           >
             <History className="h-4 w-4" aria-hidden />
             {b.restoreAiReply}
           </button>
         </div>
-        <div className="flex shrink-0 items-center gap-2" data-tour="send-ai-actions">
+        <div className={right} data-tour="send-ai-actions">
           <SaveMenu bar={bar} />
           <AiButtons bar={bar} shortcuts={shortcuts} />
         </div>
@@ -343,17 +357,20 @@ export function ActionBar({ format, setFormat }: { format: ExportFormat; setForm
 
   return (
     <div className={frame} data-testid="action-bar">
-      <div className="flex min-w-0 flex-1 items-center gap-3">
-        <span className="min-w-0 truncate rounded-lg bg-emerald-50 px-3 py-1.5 text-sm text-emerald-900" data-testid="copied-banner">
+      <div className="flex min-w-0 flex-1 basis-[34rem] items-center gap-3">
+        <p
+          className="min-w-0 flex-1 rounded-lg bg-emerald-50 px-3 py-1.5 text-sm leading-5 text-emerald-900"
+          data-testid="copied-banner"
+        >
           {b.copiedNextStepBanner}
-        </span>
+        </p>
         <button type="button" className={SECONDARY} onClick={() => void copyForAi()}>
           {copiedFeedback ? <Check className="h-4 w-4 text-emerald-700" aria-hidden /> : <Copy className="h-4 w-4" aria-hidden />}
           {copiedFeedback ? b.copiedShort : b.copyAgain}
         </button>
         <KeepTagsSwitch compact />
       </div>
-      <div className="flex shrink-0 items-center gap-2">
+      <div className={right}>
         <SaveMenu bar={bar} />
         <button type="button" className={PRIMARY} onClick={() => setTab("restore")}>
           <History className="h-4 w-4" aria-hidden />

@@ -114,15 +114,18 @@ function Legend() {
   const g = texts.legendPopover;
   return (
     <div ref={holder} className="relative flex flex-wrap items-center gap-1.5">
+      {/* In a narrow pane the chips keep their dots and carry the names as tooltips. */}
       {LEGEND.map((entry) => (
         <button
           key={entry.dot}
           type="button"
           onClick={toggle}
+          title={entry.label(texts)}
+          aria-label={entry.label(texts)}
           className="flex items-center gap-1 rounded-full border border-hairline px-2 py-0.5 text-[11px] text-steel hover:bg-mist"
         >
-          <span className={`h-2 w-2 rounded-full ${entry.dot}`} aria-hidden />
-          {entry.label(texts)}
+          <span className={`my-[3px] h-2 w-2 rounded-full ${entry.dot}`} aria-hidden />
+          <span className="hidden @min-[34rem]:inline">{entry.label(texts)}</span>
         </button>
       ))}
       <button
@@ -220,7 +223,7 @@ export function OriginalPane() {
   return (
     <section
       data-tour="original-pane"
-      className="flex min-h-0 min-w-0 flex-1 flex-col rounded-xl border border-hairline bg-surface"
+      className="@container flex min-h-0 min-w-0 flex-1 flex-col rounded-xl border border-hairline bg-surface"
     >
       <div className="flex flex-wrap items-center justify-between gap-2 border-b border-subtle px-4 py-2.5">
         <h2 className="text-sm font-semibold text-ink">Original</h2>
@@ -270,7 +273,9 @@ export function OriginalPane() {
           </button>
         </div>
       )}
-      <p className="border-t border-subtle px-4 py-2 text-xs text-steel">{texts.leftPaneFooter}</p>
+      <p className="line-clamp-2 border-t border-subtle px-4 py-2 text-xs text-steel" title={texts.leftPaneFooter}>
+        {texts.leftPaneFooter}
+      </p>
     </section>
   );
 }

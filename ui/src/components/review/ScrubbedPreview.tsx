@@ -66,7 +66,10 @@ export function ScrubbedPreview() {
     [text, spans, cuts],
   );
   return (
-    <section className="flex min-h-0 min-w-0 flex-1 flex-col rounded-xl border border-hairline bg-surface">
+    <section
+      data-testid="preview-pane"
+      className="flex min-h-0 min-w-0 flex-1 flex-col rounded-xl border border-hairline bg-surface"
+    >
       <div className="flex items-center justify-between gap-2 border-b border-subtle px-4 py-2.5">
         <h2 className="text-sm font-semibold text-ink">Scrubbed Preview</h2>
         {stats && (
