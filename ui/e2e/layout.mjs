@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // End-to-end layout checks of the review workspace in Debian's Chromium
 // against the real back end: at the desktop window's minimum size and two
-// larger ones, in English and German, after a scrub and after a copy. Each
+// larger ones, in the four interface languages, after a scrub and after a copy. Each
 // case takes a screenshot (layout-<lang>-<state>-<w>x<h>.png in --out) and
 // measures what a user needs: both review panes keep at least 40 % of the
 // window's height, no two controls of the action bar overlap, no label of the
@@ -23,8 +23,10 @@ const SIZES = [
 
 // The labels each case needs, in the page's own words.
 const LANGUAGES = {
-  en: { copy: "Copy Safe Text", settled: "Copied! Paste into your AI" },
-  de: { copy: "Sicheren Text kopieren", settled: "Kopiert! Fügen Sie ihn" },
+  en: { scrub: "Scrub Text", copy: "Copy Safe Text", settled: "Copied! Paste into your AI" },
+  de: { scrub: "Text bereinigen", copy: "Sicheren Text kopieren", settled: "Kopiert! Fügen Sie ihn" },
+  fr: { scrub: "Anonymiser le texte", copy: "Copier le texte sûr", settled: "Copié !" },
+  nl: { scrub: "Tekst anonimiseren", copy: "Veilige tekst kopiëren", settled: "Gekopieerd!" },
 };
 
 const LETTER = [
@@ -159,7 +161,7 @@ try {
     await page.reload();
     await page.getByTestId("main-layout").waitFor();
     await page.getByLabel("Text to scrub").fill(LETTER);
-    await page.locator('button:has-text("' + (lang === "de" ? "Text bereinigen" : "Scrub Text") + '")').last().click();
+    await page.getByRole("button", { name: words.scrub, exact: true }).click();
     await page.getByTestId("clean-text").waitFor();
     // The ready toast leaves by itself; the measures are of the settled screen.
     const toast = page.getByTestId("toast");
