@@ -22,21 +22,27 @@ const dialog = () => within(screen.getByTestId("settings-dialog"));
 const button = (name: string) => dialog().getByRole("button", { name }) as HTMLButtonElement;
 
 async function open(over: Partial<AppSettings> = {}) {
-  const stored = settings({ aiShortcuts: DEFAULT_AI_SHORTCUTS.map((s) => ({ ...s })), ...over });
+  // The back end's state as the commands leave it: the page reads it again after a save.
+  let stored = settings({ aiShortcuts: DEFAULT_AI_SHORTCUTS.map((s) => ({ ...s })), ...over });
+  let domain = status().activeDomain;
   fake = new FakeHost()
-    .on("get_app_status", () => ({ ...status(), settings: stored }))
+    .on("get_app_status", () => ({ ...status(), settings: stored, activeDomain: domain }))
     .on("list_packs", () => [])
     .on("list_ocr_languages", () => [
       { code: "eng", displayName: "English", available: true },
       { code: "nld", displayName: "Dutch", available: false },
     ])
-    .on("update_settings", (args) => ({ ...stored, ...(args.req as Partial<AppSettings>) }))
-    .on("update_pack_selection", (args) => ({
-      primaryPack: args.primaryPack,
-      activePreset: args.activePreset,
-      autoMode: args.autoMode,
-      autoDetectedPack: null,
-    }))
+    .on("update_settings", (args) => (stored = { ...stored, ...(args.req as Partial<AppSettings>) }))
+    .on(
+      "update_pack_selection",
+      (args) =>
+        (domain = {
+          primaryPack: args.primaryPack as string,
+          activePreset: args.activePreset as string | null,
+          autoMode: args.autoMode as boolean,
+          autoDetectedPack: null,
+        }),
+    )
     .on("scrub_text", () => scrubResponse())
     .on("get_third_party_licenses", () => "onnxruntime: MIT License\n<b>not markup</b>");
   setHost(fake);

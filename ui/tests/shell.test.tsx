@@ -266,7 +266,9 @@ describe("AppShell", () => {
   });
 
   it("the settings dialog relabels itself at once and the window only when saved", async () => {
-    fake.on("update_settings", (args) => settings(args.req as object));
+    let saved = settings();
+    fake.on("update_settings", (args) => (saved = settings(args.req as object)));
+    fake.on("get_app_status", () => status({}, saved));
     render(<AppShell />);
     await flush();
     fireEvent.click(screen.getByText("Settings"));

@@ -119,6 +119,30 @@ describe("setActiveDomain", () => {
     expect(s().appStatus?.settings.autoDetectPack).toBe(false);
   });
 
+  it.each<[string, ActiveDomainState, Partial<UiData>]>([
+    [
+      "a manual pick is also the settings' pack, so a wipe comes back to it",
+      { primaryPack: "legal", activePreset: null, autoMode: false, autoDetectedPack: null },
+      { activePack: "legal", activePreset: null, autoMode: false },
+    ],
+    [
+      "a manual pick keeps its preset across the wipe",
+      { primaryPack: "medical", activePreset: "be-gp", autoMode: false, autoDetectedPack: null },
+      { activePack: "medical", activePreset: "be-gp", autoMode: false },
+    ],
+    [
+      "automatic mode leaves the settings' pack and wipes to the default domain",
+      { primaryPack: "legal", activePreset: null, autoMode: true, autoDetectedPack: null },
+      { activePack: "general", activePreset: null, autoMode: true },
+    ],
+  ])("%s", (_n, domain, afterWipe) => {
+    s().setAppStatus(status());
+    s().setActiveDomain(domain);
+    s().setSession(scrubResponse({ activeDomain: domain }), "x");
+    s().clearLocalSession();
+    expect(pick(Object.keys(afterWipe) as (keyof UiData)[])).toEqual(afterWipe);
+  });
+
   it("keeps a visible detected pack only in automatic mode", () => {
     s().setAppStatus(status({}, { visiblePacks: ["general", "legal"] }));
     s().setActiveDomain({ primaryPack: "school", activePreset: null, autoMode: true, autoDetectedPack: "legal" });

@@ -63,6 +63,9 @@ export async function saveSettingsFlow(draft: SettingsDraft, close: () => void):
       uiStore.getState().setActiveDomain(domain);
       packChanged = true;
     }
+    // The save may have moved the back end's pack for the next scrub (a new
+    // default domain, say); the sidebar shows what the back end now holds.
+    uiStore.getState().setAppStatus(await backend.getAppStatus());
     const now = uiStore.getState();
     const pages = now.stats?.pageCount;
     if (now.originalText !== "" && (pages === null || pages === undefined) && (dateModeChanged || packChanged)) {

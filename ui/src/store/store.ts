@@ -242,7 +242,11 @@ export function createUiStore() {
                   autoMode: auto,
                   autoDetectedPack: detected,
                 },
-                settings: { ...status.settings, autoDetectPack: auto },
+                // The back end stores a manual choice as the settings' pack
+                // too, and a wipe returns to it: keep the copy in step.
+                settings: auto
+                  ? { ...status.settings, autoDetectPack: auto }
+                  : { ...status.settings, autoDetectPack: auto, primaryPack: pack, activePreset: domain.activePreset },
               }
             : null,
         });
