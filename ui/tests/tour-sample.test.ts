@@ -1,6 +1,6 @@
 // The tour's samples against the real back end: the rule-based pass alone
 // (no model in the fresh data folder) must find every fictional identifier in
-// every language. Runs when QUORVEL_HEADLESS names the back-end program
+// every language under every pack. Runs when QUORVEL_HEADLESS names the back-end program
 // (ctest ui.tour-sample); skipped in the plain unit run.
 import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
@@ -8,7 +8,13 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { collectPlaceholders, simulatedReply, TOUR_SAMPLE_VALUES, tourSample } from "../src/onboarding/tourSample";
+import {
+  collectPlaceholders,
+  simulatedReply,
+  TOUR_SAMPLE_PACKS,
+  TOUR_SAMPLE_VALUES,
+  tourSample,
+} from "../src/onboarding/tourSample";
 import type { DetectedSpan, RehydrateResult, ScrubSessionResponse } from "../src/types";
 
 const program = process.env.QUORVEL_HEADLESS ?? "";
@@ -44,9 +50,15 @@ describe.skipIf(program === "")("tour samples in the real back end", () => {
     return spans.some((s) => s.active && s.startUtf16 <= at && s.endUtf16 >= at + value.length);
   };
 
-  it.each(["en", "fr", "nl", "de"])("%s: every identifier is hidden and the answer restores them", async (code) => {
-    const sample = tourSample(code);
+  // Each pack reads names after its own labels; the sample written for a pack
+  // must be hidden whole when that pack scrubs it.
+  const cases = TOUR_SAMPLE_PACKS.flatMap((pack) => ["en", "fr", "nl", "de"].map((code) => [pack, code]));
+  it.each(cases)("%s, %s: every identifier is hidden and the answer restores them", async (pack, code) => {
+    await call("update_pack_selection", { primaryPack: pack, activePreset: null, autoMode: false });
+    const sample = tourSample(code, pack);
+    expect(sample.pack).toBe(pack);
     const r = await call<ScrubSessionResponse>("scrub_text", { req: { text: sample.text, languageHint: code } });
+    expect(r.activeDomain?.primaryPack).toBe(pack);
     const kinds = new Set(r.spans.map((s) => s.kind));
     for (const [what, value] of Object.entries(TOUR_SAMPLE_VALUES)) {
       expect(covered(r.spans, r.originalText, value), `${what} "${value}" not found (kinds: ${[...kinds].join(", ")})`).toBe(true);

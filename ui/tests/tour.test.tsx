@@ -142,6 +142,40 @@ describe("tour steps", () => {
     expect(ui().originalText).toBe("");
   });
 
+  const domain = (primaryPack: string, autoMode: boolean) => ({
+    primaryPack,
+    activePreset: null,
+    autoMode,
+    autoDetectedPack: autoMode ? primaryPack : null,
+  });
+  const labelsSent = () => fake.callsOf("scrub_text").map((c) => String((c.req as { text: string }).text).split("\n")[0]);
+
+  it.each<[string, () => void, string[], string[]]>([
+    ["a chosen pack gets the sample written for it", () => ui().setActiveDomain(domain("legal", false)), ["legal"], ["Claimant: Marie Dubois"]],
+    ["automatic mode starts from general", () => undefined, ["general"], ["Client: Marie Dubois"]],
+    [
+      "a detected pack other than the sample's scrubs the sample written for it",
+      () => undefined,
+      ["finance", "finance"],
+      ["Client: Marie Dubois", "Account holder: Marie Dubois"],
+    ],
+    [
+      "without general, automatic mode starts from the first shown pack",
+      () => ui().setAppStatus(status({}, { visiblePacks: ["school", "medical"] })),
+      ["school"],
+      ["Parent: Marie Dubois"],
+    ],
+  ])("%s", async (_name, arrange, answered, sent) => {
+    arrange();
+    const packs = [...answered];
+    const auto = ui().autoMode;
+    fake.on("scrub_text", () => scrubResponse({ activeDomain: domain(packs.shift() ?? "general", auto) }));
+    await startTourFlow();
+    await tourNext();
+    expect(labelsSent()).toEqual(sent);
+    expect(ui()).toMatchObject({ tourStep: 2, tourLoadedSample: true });
+  });
+
   it("back from step 2 wipes the sample; skipping at step 3 wipes it too", async () => {
     await startTourFlow();
     await tourNext();

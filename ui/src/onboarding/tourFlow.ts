@@ -6,7 +6,10 @@ import { backend } from "../backend";
 import { rejectionText } from "../host/host";
 import { clearSessionFlow, resetTourWipes } from "../store/flows";
 import { uiStore } from "../store/store";
-import { collectPlaceholders, simulatedReply, tourSample } from "./tourSample";
+import { visiblePackList } from "../store/rules";
+import type { ScrubSessionResponse } from "../types";
+import { collectPlaceholders, simulatedReply, TOUR_SAMPLE_PACKS, tourSample } from "./tourSample";
+import type { TourSample } from "./tourSample";
 
 export const useTourBusy = create<{ busy: boolean }>()(() => ({ busy: false }));
 
@@ -41,14 +44,33 @@ export async function endTourFlow(): Promise<void> {
   if (loaded) await clearSessionFlow();
 }
 
+/**
+ * Scrubs the sample written for the pack the back end scrubs it with: the
+ * chosen pack, or in automatic mode the detected one, which only the answer
+ * tells; a sample written for another pack is scrubbed again for that one.
+ */
+async function scrubSample(): Promise<{ sample: TourSample; response: ScrubSessionResponse }> {
+  const ui = uiStore.getState();
+  const visible = visiblePackList(ui.appStatus?.settings.visiblePacks);
+  let pack = ui.autoMode ? (visible.includes("general") ? "general" : visible[0]) : ui.activePack;
+  for (let attempt = 1; ; attempt++) {
+    const sample = tourSample(language(), pack);
+    const response = await backend.scrubText(sample.text, sample.code);
+    const used = tourSample(language(), response.activeDomain?.primaryPack ?? sample.pack).pack;
+    if (used === sample.pack || attempt >= TOUR_SAMPLE_PACKS.length || !uiStore.getState().tourActive) {
+      return { sample, response };
+    }
+    pack = used;
+  }
+}
+
 export function tourNext(): Promise<void> {
   return guarded(async () => {
     const ui = uiStore.getState();
     switch (ui.tourStep) {
       case 1: {
         ui.setError(null);
-        const sample = tourSample(language());
-        const response = await backend.scrubText(sample.text, sample.code);
+        const { sample, response } = await scrubSample();
         if (!uiStore.getState().tourActive) {
           await backend.clearMemory().catch(() => undefined);
           return;

@@ -7,15 +7,33 @@
 // The name stands alone after its label: the rule pass reads a labelled name
 // up to the end of its line, so a national number on the same line would
 // swallow the name into a national-number span and leave the name in clear.
+//
+// Each domain pack reads names only after its own labels (a client, a
+// patient, a claimant, an account holder, a parent), so the name line is
+// written for the pack that scrubs the sample; the other lines are found by
+// every pack.
 import type { DetectedSpan } from "../types";
 
 export type TourLanguage = "en" | "fr" | "nl" | "de";
 
 export interface TourSample {
   code: TourLanguage;
+  /** The pack whose name label the text uses. */
+  pack: string;
   title: string;
   text: string;
 }
+
+const NAME_LABELS: Record<string, Record<TourLanguage, string>> = {
+  general: { en: "Client:", fr: "Client :", nl: "Client:", de: "Name:" },
+  medical: { en: "Patient:", fr: "Patient :", nl: "Patiënt:", de: "Patient:" },
+  legal: { en: "Claimant:", fr: "Demandeur :", nl: "Eiser:", de: "Kläger:" },
+  finance: { en: "Account holder:", fr: "Titulaire :", nl: "Rekeninghouder:", de: "Kontoinhaber:" },
+  school: { en: "Parent:", fr: "Parent :", nl: "Ouder:", de: "Erziehungsberechtigte:" },
+};
+
+/** The packs the samples are written for; any other pack reads the general one. */
+export const TOUR_SAMPLE_PACKS = Object.keys(NAME_LABELS);
 
 const NAME = "Marie Dubois";
 const NATIONAL_NUMBER = "85.04.12-123.69";
@@ -26,58 +44,55 @@ const IBAN = "BE68 5390 0754 7034";
 /** The fictional values, for tests that check the scrub found each one. */
 export const TOUR_SAMPLE_VALUES = { name: NAME, nationalNumber: NATIONAL_NUMBER, email: EMAIL, phone: PHONE, iban: IBAN };
 
-const SAMPLES: Record<TourLanguage, TourSample> = {
+// Each note without its first line, the name line.
+const SAMPLES: Record<TourLanguage, { code: TourLanguage; title: string; rest: string[] }> = {
   en: {
     code: "en",
     title: "Sample Walkthrough (Fictional)",
-    text: [
-      `Client: ${NAME}`,
+    rest: [
       `National number: ${NATIONAL_NUMBER}`,
       "Address: Rue des Tulipes 24, 1000 Brussels",
       `Contact: ${EMAIL}, mobile ${PHONE}`,
       `Refund to IBAN ${IBAN}`,
       "",
       "Dear colleagues, please summarise this onboarding note and confirm next week's reimbursement schedule.",
-    ].join("\n"),
+    ],
   },
   fr: {
     code: "fr",
     title: "Exemple guidé (Fictif)",
-    text: [
-      `Client : ${NAME}`,
+    rest: [
       `Numéro national : ${NATIONAL_NUMBER}`,
       "Adresse : Rue des Tulipes 24, 1000 Bruxelles",
       `Contact : ${EMAIL}, GSM ${PHONE}`,
       `Remboursement sur l'IBAN ${IBAN}`,
       "",
       "Chers collègues, merci de résumer cette note d'accueil et de confirmer le calendrier des remboursements de la semaine prochaine.",
-    ].join("\n"),
+    ],
   },
   nl: {
     code: "nl",
     title: "Voorbeeldgids (Fictief)",
-    text: [
-      `Client: ${NAME}`,
+    rest: [
       `Rijksregisternummer: ${NATIONAL_NUMBER}`,
       "Adres: Tulpenstraat 24, 1000 Brussel",
       `Contact: ${EMAIL}, gsm ${PHONE}`,
       `Terugbetaling op IBAN ${IBAN}`,
       "",
       "Beste collega's, vat deze onboardingnota samen en bevestig de terugbetalingsplanning van volgende week.",
-    ].join("\n"),
+    ],
   },
   de: {
     code: "de",
     title: "Beispiel-Rundgang (Fiktiv)",
-    text: [
-      `Name: ${NAME}`,
+    rest: [
       `Nationalregisternummer: ${NATIONAL_NUMBER}`,
       "Adresse: Rue des Tulipes 24, 1000 Brüssel",
       `Kontakt: ${EMAIL}, Handy ${PHONE}`,
       `Erstattung auf IBAN ${IBAN}`,
       "",
       "Liebe Kolleginnen und Kollegen, bitte fassen Sie diese Onboarding-Notiz zusammen und bestätigen Sie den Erstattungsplan für nächste Woche.",
-    ].join("\n"),
+    ],
   },
 };
 
@@ -85,8 +100,12 @@ export function tourLanguage(language: string | null | undefined): TourLanguage 
   return language === "fr" || language === "nl" || language === "de" ? language : "en";
 }
 
-export function tourSample(language: string | null | undefined): TourSample {
-  return SAMPLES[tourLanguage(language)];
+/** The sample of the interface language, with its name line written for `pack`. */
+export function tourSample(language: string | null | undefined, pack = "general"): TourSample {
+  const code = tourLanguage(language);
+  const forPack = Object.hasOwn(NAME_LABELS, pack) ? pack : "general";
+  const { title, rest } = SAMPLES[code];
+  return { code, pack: forPack, title, text: [`${NAME_LABELS[forPack][code]} ${NAME}`, ...rest].join("\n") };
 }
 
 const TAG_PATTERN = /\[[A-Z0-9_:-]+\]/g;
