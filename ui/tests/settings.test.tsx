@@ -180,6 +180,17 @@ describe("settings dialog", () => {
     );
   });
 
+  it.each([
+    ["fr", "D'autres langues OCR s'installent avec les paquets Debian"],
+    ["nl", "Meer OCR-talen komen uit de Debian-pakketten"],
+    ["de", "Weitere OCR-Sprachen kommen aus den Debian-Paketen"],
+  ])("the OCR note follows the dialog's language (%s)", async (code, note) => {
+    await open();
+    fireEvent.change(dialog().getByLabelText("Interface Language"), { target: { value: code } });
+    expect(dialog().getByTestId("ocr-packages").textContent).toContain(note);
+    expect(dialog().getByTestId("ocr-packages").textContent).toContain("tesseract-ocr-deu");
+  });
+
   it("the licence notices are fetched once and shown as text; Escape closes them first", async () => {
     await open();
     fireEvent.click(button("Third-Party Licenses"));

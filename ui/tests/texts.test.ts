@@ -16,12 +16,21 @@ const placeholders = (text: string) => [...text.matchAll(/\{[a-z]+\}/g)].map((m)
 const english = flatten(TABLES.en);
 
 describe("text tables", () => {
-  it("English has the 186 keys: 46 at the top and seven groups", () => {
-    expect(english.size).toBe(186);
+  it("English has the screens' 186 keys (46 at the top and seven groups), then the page's own notes", () => {
+    const own = flatten({ notes: TABLES.en.notes });
+    expect(english.size - own.size).toBe(186);
     const top = Object.entries(TABLES.en).filter(([, v]) => typeof v === "string");
     expect(top).toHaveLength(46);
     const groups = Object.keys(TABLES.en).filter((k) => typeof (TABLES.en as Record<string, unknown>)[k] !== "string");
-    expect(groups).toEqual(["legendPopover", "progress", "packs", "wizard", "settingsModal", "guidedTour", "bottomBar"]);
+    expect(groups).toEqual(["legendPopover", "progress", "packs", "wizard", "settingsModal", "guidedTour", "bottomBar", "notes"]);
+    expect([...own.keys()].sort()).toEqual(["notes.burnInLost", "notes.burnInNeedsPdf", "notes.ocrPackages"]);
+  });
+
+  // The notes are the page's own words: each language says them in its own.
+  it.each(["fr", "nl", "de"] as const)("%s translates the page's own notes", (code) => {
+    for (const [key, value] of Object.entries(TABLES[code].notes)) {
+      expect(value, key).not.toBe(TABLES.en.notes[key as keyof TextTable["notes"]]);
+    }
   });
 
   it.each(Object.keys(TABLES))("%s has every English key and nothing else, all non-empty", (code) => {

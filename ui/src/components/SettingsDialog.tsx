@@ -244,7 +244,7 @@ function GeneralTab({
       <section>
         <h3 className={sectionTitle}>{m.ocrLanguagesTitle}</h3>
         <p className="mt-0.5 text-xs text-steel" data-testid="ocr-packages">
-          More OCR languages come from the Debian packages{" "}
+          {texts.notes.ocrPackages}{" "}
           {OCR_LANGUAGE_PACKAGES.map((p, i) => (
             <span key={p}>
               <code className="font-mono">{p}</code>

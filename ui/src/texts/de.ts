@@ -218,4 +218,12 @@ export const de: TextTable = {
     savedShort: "Gespeichert",
     savedSafeToast: "Sichere {format}-Datei gespeichert",
   },
+  // Notes of the page itself, beyond the texts every screen is built from.
+  notes: {
+    ocrPackages: "Weitere OCR-Sprachen kommen aus den Debian-Paketen",
+    burnInNeedsPdf:
+      "„Burn-in PDF“ braucht ein PDF: Diese Sitzung enthält kein PDF, ihre Schwärzungen können also nicht in Seiten eingebrannt werden.",
+    burnInLost:
+      "„Burn-in PDF“ ist nicht verfügbar: Das PDF konnte für das neue Paket nicht erneut gelesen werden. Öffnen Sie die Datei erneut, um Schwärzungen einzubrennen.",
+  },
 };

@@ -209,6 +209,14 @@ export const en = {
     savedShort: "Saved",
     savedSafeToast: "Saved safe {format} file",
   },
+  // Notes of the page itself, beyond the texts every screen is built from.
+  notes: {
+    ocrPackages: "More OCR languages come from the Debian packages",
+    burnInNeedsPdf:
+      "“Burn-in PDF” needs a PDF: this session holds no PDF, so its redactions cannot be burned into pages.",
+    burnInLost:
+      "“Burn-in PDF” is not available: the PDF could not be read again for the new pack. Open the file again to burn in redactions.",
+  },
 };
 
 /** The shape every table has: the same keys, each a plain text. */

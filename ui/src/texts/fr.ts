@@ -236,4 +236,12 @@ export const fr: TextTable = {
     savedShort: "Enregistré",
     savedSafeToast: "Fichier {format} sécurisé enregistré",
   },
+  // Notes of the page itself, beyond the texts every screen is built from.
+  notes: {
+    ocrPackages: "D'autres langues OCR s'installent avec les paquets Debian",
+    burnInNeedsPdf:
+      "« Burn-in PDF » demande un PDF : cette session n'en contient pas, ses caviardages ne peuvent donc pas être incrustés dans des pages.",
+    burnInLost:
+      "« Burn-in PDF » n'est pas disponible : le PDF n'a pas pu être relu pour le nouveau pack. Rouvrez le fichier pour incruster les caviardages.",
+  },
 };

@@ -214,4 +214,12 @@ export const nl: TextTable = {
     savedShort: "Opgeslagen",
     savedSafeToast: "Veilig {format}-bestand opgeslagen",
   },
+  // Notes of the page itself, beyond the texts every screen is built from.
+  notes: {
+    ocrPackages: "Meer OCR-talen komen uit de Debian-pakketten",
+    burnInNeedsPdf:
+      "„Burn-in PDF” vraagt een PDF: deze sessie bevat geen PDF, dus de anonimiseringen kunnen niet in pagina's worden ingebrand.",
+    burnInLost:
+      "„Burn-in PDF” is niet beschikbaar: de PDF kon voor het nieuwe pakket niet opnieuw worden gelezen. Open het bestand opnieuw om anonimiseringen in te branden.",
+  },
 };
