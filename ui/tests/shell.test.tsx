@@ -36,15 +36,23 @@ afterEach(() => {
 });
 
 describe("scrub flows", () => {
-  it.each<[string, () => Promise<boolean>, string, Record<string, unknown>, string]>([
-    ["pasted text", () => scrubTextFlow("Jan Peeters"), "scrub_text", { req: { text: "Jan Peeters" } }, "Pasted Text"],
-    ["clipboard", () => scrubClipboardFlow(), "scrub_clipboard", { req: {} }, "Clipboard Text"],
-    ["a file", () => scrubFileFlow("/home/u/Scan 1.PDF"), "scrub_file", { path: "/home/u/Scan 1.PDF" }, "Scan 1.PDF"],
-  ])("%s: exact arguments, no language hint, session named, toast shown", async (_n, flow, command, args, name) => {
-    uiStore.setState({ sourceName: "earlier.pdf", errorMsg: "old" });
+  it.each<[string, () => Promise<boolean>, string, Record<string, unknown>, string, string | null]>([
+    ["pasted text", () => scrubTextFlow("Jan Peeters"), "scrub_text", { req: { text: "Jan Peeters" } }, "Pasted Text", null],
+    ["clipboard", () => scrubClipboardFlow(), "scrub_clipboard", { req: {} }, "Clipboard Text", null],
+    [
+      "a file",
+      () => scrubFileFlow("/home/u/Scan 1.PDF"),
+      "scrub_file",
+      { path: "/home/u/Scan 1.PDF" },
+      "Scan 1.PDF",
+      "/home/u/Scan 1.PDF",
+    ],
+  ])("%s: exact arguments, no language hint, session named, toast shown", async (_n, flow, command, args, name, file) => {
+    uiStore.setState({ sourceName: "earlier.pdf", sourceFile: "/home/u/earlier.pdf", errorMsg: "old" });
     expect(await flow()).toBe(true);
     expect(fake.calls.filter((c) => c.command.startsWith("scrub"))).toEqual([{ command, args }]);
     expect(ui().sourceName).toBe(name);
+    expect(ui().sourceFile).toBe(file);
     expect(ui().confirmationToast).toBe("Ready to review: 3 items hidden (2 Direct IDs, 1 Indirect Clues)");
     expect(ui().isScrubbing).toBe(false);
     expect(ui().errorMsg).toBeNull();
@@ -55,8 +63,11 @@ describe("scrub flows", () => {
     fake.on("scrub_text", () => {
       throw "engine lock poisoned";
     });
+    uiStore.setState({ sourceFile: "/home/u/scan.pdf" });
     expect(await scrubTextFlow("second")).toBe(false);
     expect(ui().errorMsg).toBe("engine lock poisoned");
+    // The back end may have dropped the document: no burn-in on a guess.
+    expect(ui().sourceFile).toBeNull();
     expect(ui().originalText).toBe(scrubResponse().originalText);
     expect(ui().isScrubbing).toBe(false);
   });

@@ -42,6 +42,45 @@ describe("Sidebar", () => {
     expect(ui.confirmationToast).toBeNull();
   });
 
+  describe("a pack click in a PDF session", () => {
+    const PDF = "/home/u/scan.pdf";
+    const click = async () => {
+      render(<Sidebar />);
+      await act(async () => {
+        fireEvent.click(screen.getByText("Legal"));
+        await new Promise((r) => setTimeout(r, 0));
+      });
+    };
+    beforeEach(() => {
+      uiStore.getState().setAppStatus(status());
+      uiStore
+        .getState()
+        .setSession(scrubResponse({ stats: { ...scrubResponse().stats, pageCount: 2 } }), "scan.pdf", { file: PDF });
+      fake.on("update_pack_selection", (a) => ({ primaryPack: a.primaryPack, activePreset: null, autoMode: false, autoDetectedPack: null }));
+      fake.on("scrub_text", () => scrubResponse({ cleanText: "as text" }));
+    });
+
+    it("scrubs the PDF again from its file, so the burn-in keeps its pages", async () => {
+      fake.on("scrub_file", () => scrubResponse({ cleanText: "as pdf", stats: { ...scrubResponse().stats, pageCount: 2 } }));
+      await click();
+      expect(fake.calls.map((c) => c.command)).toEqual(["update_pack_selection", "scrub_file"]);
+      expect(fake.callsOf("scrub_file")).toEqual([{ path: PDF }]);
+      const ui = uiStore.getState();
+      expect([ui.cleanText, ui.sourceName, ui.sourceFile, ui.stats?.pageCount, ui.isScrubbing]).toEqual(["as pdf", "scan.pdf", PDF, 2, false]);
+    });
+
+    it("a file that cannot be read again is scrubbed as text, and the page no longer counts on the PDF", async () => {
+      fake.on("scrub_file", () => {
+        throw "Failed to resolve input file path: No such file or directory";
+      });
+      await click();
+      expect(fake.calls.map((c) => c.command)).toEqual(["update_pack_selection", "scrub_file", "scrub_text"]);
+      const ui = uiStore.getState();
+      expect([ui.cleanText, ui.sourceName, ui.sourceFile]).toEqual(["as text", "scan.pdf", null]);
+      expect(ui.errorMsg).toBe("Failed to resolve input file path: No such file or directory");
+    });
+  });
+
   it("without a document a pack click only selects; a failure goes to the error strip", async () => {
     uiStore.getState().setAppStatus(status());
     fake.on("update_pack_selection", () => {

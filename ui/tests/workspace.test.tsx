@@ -5,6 +5,7 @@ import { ReviewWorkspace } from "../src/components/ReviewWorkspace";
 import { setHost } from "../src/host";
 import { FakeHost } from "../src/host/fake";
 import { resetUiStore, uiStore } from "../src/store/store";
+import { TABLES } from "../src/texts";
 import type { AiShortcut, DetectedSpan } from "../src/types";
 import { scrubResponse, settings, span, status } from "./fixtures";
 
@@ -201,6 +202,7 @@ describe("action bar", () => {
 
   it("a failed leak audit shows its text and keeps the badge of the earlier export", async () => {
     load(undefined, { modeToggleVisibility: "always" });
+    ui().setSourceFile("/home/u/note.pdf");
     ui().setWorkflowMode("share_safe");
     const report = { passed: true, checkedItems: ["x"], findings: [] };
     let fail = false;
@@ -220,6 +222,42 @@ describe("action bar", () => {
     expect(fake.callsOf("export_redacted_pdf")[1]).toEqual({ mode: "clean_text", dpi: 200 });
     expect(ui().errorMsg).toBe("Post-export leak audit failed: page 1 still shows a term");
     expect(screen.getByTestId("leak-audit-badge")).toBeTruthy();
+  });
+});
+
+describe("Share Safe export without a PDF", () => {
+  const exportAs = async (file: string | null, name: string) => {
+    ui().setAppStatus(status({}, { modeToggleVisibility: "always" }));
+    ui().setSession(scrubResponse({ originalText: TEXT, cleanText: "[PERSON_1], [EMAIL_1]", spans: [NAME, MAIL] }), name, file ? { file } : undefined);
+    ui().setWorkflowMode("share_safe");
+    fake.on("export_redacted_pdf", () => ({ bytesWritten: 10, audit: { passed: true, checkedItems: ["x"], findings: [] } }));
+    render(<ReviewWorkspace />);
+    fireEvent.click(screen.getByText("Export Redacted File"));
+    await settle();
+  };
+  const burnInOption = () => screen.getByRole("option", { name: "Burn-in PDF" }) as HTMLOptionElement;
+  const chosen = () => (screen.getByLabelText("Export Format") as HTMLSelectElement).value;
+
+  it.each<[string, string | null, string, string, string | null]>([
+    ["a PDF the back end holds burns in", "/home/u/scan.pdf", "scan.pdf", "burn_in", null],
+    ["a text session writes the clean-text PDF it names", null, "Pasted Text", "clean_text", "needs a PDF"],
+    ["an image holds no PDF pages", "/home/u/photo.png", "photo.png", "clean_text", "needs a PDF"],
+    ["a PDF that was scrubbed again as text has lost its pages", null, "scan.pdf", "clean_text", "is not available"],
+  ])("%s", async (_n, file, name, mode, note) => {
+    await exportAs(file, name);
+    expect(fake.callsOf("export_redacted_pdf")).toEqual([{ mode, dpi: 200 }]);
+    expect(chosen()).toBe(mode);
+    expect(burnInOption().disabled).toBe(mode !== "burn_in");
+    if (note === null) expect(screen.queryByTestId("burn-in-note")).toBeNull();
+    else expect(screen.getByTestId("burn-in-note").textContent).toContain(note);
+  });
+
+  it("the note is in the interface language", async () => {
+    ui().setAppStatus(status({}, { modeToggleVisibility: "always", language: "de" }));
+    ui().setSession(scrubResponse({ originalText: TEXT, cleanText: "[PERSON_1]", spans: [NAME] }), "Pasted Text");
+    ui().setWorkflowMode("share_safe");
+    render(<ReviewWorkspace />);
+    expect(screen.getByTestId("burn-in-note").textContent).toBe(TABLES.de.notes.burnInNeedsPdf);
   });
 });
 

@@ -3,7 +3,7 @@ import type { LucideIcon } from "lucide-react";
 import { backend } from "../backend";
 import { rejectionText } from "../host/host";
 import { fill, packName } from "../texts";
-import { PACK_ORDER, visiblePackList } from "../store/rules";
+import { isPdfPath, PACK_ORDER, visiblePackList } from "../store/rules";
 import { uiStore, useUi } from "../store/store";
 import { OfflineBadge } from "./OfflineBadge";
 import { useTexts } from "./useTexts";
@@ -39,15 +39,45 @@ export function Logo() {
   );
 }
 
+/**
+ * Scrubs the session's PDF again from its file (the path stays approved until
+ * a wipe), so the new pack's findings keep the pages the burn-in redacts.
+ * False when the file cannot be read again; the reason is returned.
+ */
+async function rescrubPdf(path: string, name: string | null): Promise<{ ok: true } | { ok: false; reason: string }> {
+  const ui = uiStore.getState();
+  ui.setScrubStage("received");
+  ui.setScrubbing(true);
+  try {
+    const response = await backend.scrubFile(path);
+    uiStore.getState().setSession(response, name ?? undefined, { file: path });
+    return { ok: true };
+  } catch (reason) {
+    uiStore.getState().setSourceFile(null);
+    return { ok: false, reason: rejectionText(reason) };
+  } finally {
+    uiStore.getState().setScrubbing(false);
+  }
+}
+
 async function selectPack(primaryPack: string, autoMode: boolean): Promise<void> {
   try {
     const domain = await backend.updatePackSelection(primaryPack, null, autoMode);
     uiStore.getState().setActiveDomain(domain);
-    const { originalText, sourceName } = uiStore.getState();
-    if (originalText !== "") {
-      const response = await backend.scrubText(originalText);
-      uiStore.getState().setSession(response, sourceName ?? undefined);
+    const { originalText, sourceName, sourceFile } = uiStore.getState();
+    if (originalText === "") return;
+    let unreadable: string | null = null;
+    if (sourceFile !== null && isPdfPath(sourceFile)) {
+      const again = await rescrubPdf(sourceFile, sourceName);
+      if (again.ok) return;
+      unreadable = again.reason;
     }
+    // Everything else, and a PDF that cannot be read again, is scrubbed as
+    // text: the back end then holds no document, and the export bar says
+    // that the burn-in is gone.
+    const response = await backend.scrubText(originalText);
+    uiStore.getState().setSession(response, sourceName ?? undefined);
+    if (unreadable !== null) uiStore.getState().setError(unreadable);
   } catch (reason) {
     uiStore.getState().setError(rejectionText(reason));
   }

@@ -14,7 +14,7 @@ import {
 import { uiStore } from "./store";
 import type { TourOptions } from "./store";
 
-async function runScrub(scrub: () => Promise<ScrubSessionResponse>, name: string): Promise<boolean> {
+async function runScrub(scrub: () => Promise<ScrubSessionResponse>, name: string, file?: string): Promise<boolean> {
   const ui = uiStore.getState();
   ui.setScrubStage("received");
   ui.setScrubbing(true);
@@ -23,10 +23,13 @@ async function runScrub(scrub: () => Promise<ScrubSessionResponse>, name: string
   try {
     const response = await scrub();
     const now = uiStore.getState();
-    now.setSession(response, name);
+    now.setSession(response, name, file === undefined ? undefined : { file });
     now.setConfirmationToast(readyToast(response, textsFor(now.appStatus?.settings.language)));
     return true;
   } catch (reason) {
+    // A failed scrub may have emptied the back end's document slots, so the
+    // page no longer counts on the file (no burn-in offered on a guess).
+    uiStore.getState().setSourceFile(null);
     uiStore.getState().setError(rejectionText(reason));
     return false;
   } finally {
@@ -39,7 +42,7 @@ export function scrubClipboardFlow(): Promise<boolean> {
 }
 
 export function scrubFileFlow(path: string): Promise<boolean> {
-  return runScrub(() => backend.scrubFile(path), baseName(path));
+  return runScrub(() => backend.scrubFile(path), baseName(path), path);
 }
 
 export async function pickAndScrubFlow(): Promise<boolean> {

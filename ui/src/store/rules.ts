@@ -106,3 +106,8 @@ export function readyToast(response: ScrubSessionResponse, texts: TextTable): st
 export function firstDroppablePath(paths: readonly string[]): string | null {
   return paths.find((p) => DROPPABLE_EXTENSIONS.some((ext) => p.toLowerCase().endsWith(ext))) ?? null;
 }
+
+/** A PDF file, the one kind whose pages the burn-in export redacts. */
+export function isPdfPath(path: string | null | undefined): boolean {
+  return typeof path === "string" && path.toLowerCase().endsWith(".pdf");
+}

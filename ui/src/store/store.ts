@@ -31,6 +31,8 @@ export interface UiData {
   originalText: string;
   cleanText: string;
   sourceName: string | null;
+  /** The picked or dropped file the back end holds for this session; null after a text scrub. */
+  sourceFile: string | null;
   spans: DetectedSpan[];
   stats: SessionStatsDto | null;
   appStatus: AppStatusResponse | null;
@@ -66,6 +68,11 @@ export interface TourOptions {
   keepTour?: boolean;
 }
 
+export interface SessionOptions extends TourOptions {
+  /** The file the session was scrubbed from (a file scrub); absent for text. */
+  file?: string;
+}
+
 export interface UiActions {
   setAppStatus(status: AppStatusResponse): void;
   setSettings(settings: AppSettings): void;
@@ -78,7 +85,7 @@ export interface UiActions {
   setRestoreResult(result: RehydrateResult | null): void;
   setLeakAuditReport(report: LeakAuditReport | null): void;
   setOcrLanguages(list: OcrLanguageStatus[]): void;
-  setSession(response: ScrubSessionResponse, name?: string, options?: TourOptions): void;
+  setSession(response: ScrubSessionResponse, name?: string, options?: SessionOptions): void;
   applySpanUpdate(update: SpanUpdateResponse): void;
   clearLocalSession(options?: TourOptions): void;
   startTour(): void;
@@ -95,6 +102,7 @@ export interface UiActions {
   setRemainingSecs(secs: number): void;
   setSettingsOpen(open: boolean): void;
   setOnboardingWizardOpen(open: boolean): void;
+  setSourceFile(path: string | null): void;
 }
 
 export type UiState = UiData & UiActions;
@@ -103,6 +111,7 @@ export const INITIAL_DATA: UiData = {
   originalText: "",
   cleanText: "",
   sourceName: null,
+  sourceFile: null,
   spans: [],
   stats: null,
   appStatus: null,
@@ -278,6 +287,7 @@ export function createUiStore() {
             originalText: response.originalText,
             cleanText: response.cleanText,
             sourceName: name ?? state.sourceName ?? CLIPBOARD_SOURCE_NAME,
+            sourceFile: options?.file ?? null,
             spans: response.spans,
             stats: response.stats,
             activePack: pack,
@@ -324,6 +334,7 @@ export function createUiStore() {
             originalText: "",
             cleanText: "",
             sourceName: null,
+            sourceFile: null,
             spans: [],
             stats: null,
             activeTab: "review",
@@ -375,6 +386,7 @@ export function createUiStore() {
       setRemainingSecs: (remainingSecs) => set({ remainingSecs }),
       setSettingsOpen: (settingsOpen) => set({ settingsOpen }),
       setOnboardingWizardOpen: (onboardingWizardOpen) => set({ onboardingWizardOpen }),
+      setSourceFile: (sourceFile) => set({ sourceFile }),
     };
   });
 }

@@ -4,6 +4,7 @@ import { Check, ChevronDown, ChevronUp, Copy, Download, ExternalLink, History, L
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { ReactNode, RefObject } from "react";
 import { scrubTextFlow } from "../../store/flows";
+import { isPdfPath } from "../../store/rules";
 import { useUi } from "../../store/store";
 import { fill } from "../../texts";
 import type { AiShortcut } from "../../types";
@@ -223,30 +224,37 @@ function ShareSafeBar({
   format: ExportFormat;
   setFormat: (f: ExportFormat) => void;
 }) {
+  const texts = useTexts();
   const clean = useUi((s) => s.cleanText);
   const passed = useUi((s) => s.leakAuditReport?.passed === true);
+  const burnIn = useUi((s) => isPdfPath(s.sourceFile));
+  const namedPdf = useUi((s) => isPdfPath(s.sourceName));
   const [exported, flashExported] = useFlash(SAVED_MS);
+  // The back end burns in only the pages of a PDF it holds; without one it
+  // would write a clean-text PDF under the burn-in's name. The choice then
+  // shows, and writes, the clean-text PDF instead, and the bar says why.
+  const shown: ExportFormat = format === "burn_in" && !burnIn ? "clean_text" : format;
   const run = async () => {
     if (clean === "" || bar.busy) return;
     bar.setBusy(true);
     try {
-      if (await exportShareSafe(format)) flashExported();
+      if (await exportShareSafe(shown)) flashExported();
     } finally {
       bar.setBusy(false);
     }
   };
   return (
     <>
-      <div className="flex items-center gap-3">
-        <label className="flex items-center gap-2 text-sm text-steel">
+      <div className="flex min-w-0 flex-1 basis-[24rem] flex-wrap items-center gap-x-3 gap-y-1">
+        <label className="flex shrink-0 items-center gap-2 text-sm text-steel">
           Export Format
           <select
-            value={format}
+            value={shown}
             onChange={(e) => setFormat(e.target.value as ExportFormat)}
             className="rounded-lg border border-hairline bg-surface px-2.5 py-1.5 text-sm text-ink"
           >
             {EXPORT_FORMATS.map((f) => (
-              <option key={f.value} value={f.value}>
+              <option key={f.value} value={f.value} disabled={f.value === "burn_in" && !burnIn}>
                 {f.label}
               </option>
             ))}
@@ -255,18 +263,23 @@ function ShareSafeBar({
         {passed && (
           <span
             data-testid="leak-audit-badge"
-            className="flex items-center gap-1 rounded-full border border-emerald-300 bg-emerald-50 px-2.5 py-0.5 text-xs font-semibold text-emerald-800"
+            className="flex shrink-0 items-center gap-1 rounded-full border border-emerald-300 bg-emerald-50 px-2.5 py-0.5 text-xs font-semibold text-emerald-800"
           >
             <Check className="h-3.5 w-3.5" aria-hidden />
             Leak Audit Passed
           </span>
+        )}
+        {!burnIn && (
+          <p data-testid="burn-in-note" className="min-w-0 basis-full text-xs leading-4 text-amber-900">
+            {namedPdf ? texts.notes.burnInLost : texts.notes.burnInNeedsPdf}
+          </p>
         )}
       </div>
       <button
         type="button"
         disabled={clean === "" || bar.busy}
         onClick={() => void run()}
-        className={`${PRIMARY} ${exported ? "bg-emerald-600 hover:bg-emerald-700" : ""}`}
+        className={`${PRIMARY} ml-auto ${exported ? "bg-emerald-600 hover:bg-emerald-700" : ""}`}
       >
         {bar.busy ? (
           <Loader2 className="h-4 w-4 animate-spin" aria-hidden />
