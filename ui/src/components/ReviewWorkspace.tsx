@@ -119,7 +119,9 @@ function DocumentBar() {
       <span className="font-mono text-sm text-ink" data-testid="source-name">
         {name ?? "Clipboard Text"}
       </span>
-      <span className={badge}>{packLabel}</span>
+      <span className={badge} data-testid="pack-badge">
+        {packLabel}
+      </span>
       {preset !== null && preset !== "be-gp" && <span className={badge}>{preset}</span>}
       {stats?.pageCount !== null && stats?.pageCount !== undefined && (
         <span className={badge}>
