@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // End-to-end layout checks of the review workspace in Debian's Chromium
 // against the real back end: at the desktop window's minimum size and two
-// larger ones, in the four interface languages, after a scrub and after a copy. Each
+// larger ones, in the four interface languages, after a scrub, after a copy
+// and in Share Safe Mode (with its note that a text session has no burn-in). Each
 // case takes a screenshot (layout-<lang>-<state>-<w>x<h>.png in --out) and
 // measures what a user needs: both review panes keep at least 40 % of the
 // window's height, no two controls of the action bar overlap, no label of the
@@ -67,7 +68,9 @@ function measureBar() {
     const r = el.getBoundingClientRect();
     return s.visibility !== "hidden" && s.display !== "none" && r.width > 0 && r.height > 0;
   };
-  const controls = [...bar.querySelectorAll("button, select, a, [data-testid='copied-banner'], [data-bar-label]")]
+  const controls = [
+    ...bar.querySelectorAll("button, select, a, [data-testid='copied-banner'], [data-testid='burn-in-note'], [data-bar-label]"),
+  ]
     .filter(visible)
     .map((el) => ({
       what: `${el.tagName.toLowerCase()} "${(el.getAttribute("aria-label") || el.textContent || "").trim().slice(0, 48)}"`,
@@ -76,7 +79,7 @@ function measureBar() {
       inside: [],
     }));
   // A label sits inside its control's row, never on top of another control.
-  const labels = [...bar.querySelectorAll("button, a, [data-bar-label]")].filter(visible).map((el) => ({
+  const labels = [...bar.querySelectorAll("button, a, [data-bar-label], [data-testid='burn-in-note']")].filter(visible).map((el) => ({
     what: (el.textContent || "").trim().slice(0, 48),
     lines: lines(el),
     cut: el.scrollWidth > el.clientWidth + 1 || el.scrollHeight > el.clientHeight + 1,
@@ -156,7 +159,8 @@ try {
   await finishWizard(page);
 
   for (const [lang, words] of Object.entries(LANGUAGES)) {
-    await backendCall(page, "update_settings", { req: { language: lang } });
+    // The mode switch shows for text too, so the Share Safe bar is measured as well.
+    await backendCall(page, "update_settings", { req: { language: lang, modeToggleVisibility: "always" } });
     await page.setViewportSize({ width: 1220, height: 780 });
     await page.reload();
     await page.getByTestId("main-layout").waitFor();
@@ -167,7 +171,11 @@ try {
     const toast = page.getByTestId("toast");
     if (await toast.isVisible()) await toast.getByRole("button", { name: "OK" }).click();
 
-    for (const state of ["scrub", "copy"]) {
+    for (const state of ["scrub", "copy", "share"]) {
+      if (state === "share") {
+        await page.getByRole("button", { name: "Share Safe Mode", exact: true }).click();
+        await page.getByTestId("burn-in-note").waitFor();
+      }
       if (state === "copy") {
         await page.getByRole("button", { name: words.copy, exact: true }).click();
         await page.getByTestId("copied-banner").filter({ hasText: words.settled }).waitFor();

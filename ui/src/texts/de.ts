@@ -224,6 +224,6 @@ export const de: TextTable = {
     burnInNeedsPdf:
       "„Burn-in PDF“ braucht ein PDF: Diese Sitzung enthält kein PDF, ihre Schwärzungen können also nicht in Seiten eingebrannt werden.",
     burnInLost:
-      "„Burn-in PDF“ ist nicht verfügbar: Das PDF konnte für das neue Paket nicht erneut gelesen werden. Öffnen Sie die Datei erneut, um Schwärzungen einzubrennen.",
+      "„Burn-in PDF“ ist nicht verfügbar: Das PDF dieser Sitzung ist nicht mehr geladen. Öffnen Sie die Datei erneut, um Schwärzungen einzubrennen.",
   },
 };

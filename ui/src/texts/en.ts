@@ -215,7 +215,7 @@ export const en = {
     burnInNeedsPdf:
       "“Burn-in PDF” needs a PDF: this session holds no PDF, so its redactions cannot be burned into pages.",
     burnInLost:
-      "“Burn-in PDF” is not available: the PDF could not be read again for the new pack. Open the file again to burn in redactions.",
+      "“Burn-in PDF” is not available: this session's PDF is no longer loaded. Open the file again to burn in redactions.",
   },
 };
 

@@ -242,6 +242,6 @@ export const fr: TextTable = {
     burnInNeedsPdf:
       "« Burn-in PDF » demande un PDF : cette session n'en contient pas, ses caviardages ne peuvent donc pas être incrustés dans des pages.",
     burnInLost:
-      "« Burn-in PDF » n'est pas disponible : le PDF n'a pas pu être relu pour le nouveau pack. Rouvrez le fichier pour incruster les caviardages.",
+      "« Burn-in PDF » n'est pas disponible : le PDF de cette session n'est plus chargé. Rouvrez le fichier pour incruster les caviardages.",
   },
 };

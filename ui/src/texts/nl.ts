@@ -220,6 +220,6 @@ export const nl: TextTable = {
     burnInNeedsPdf:
       "„Burn-in PDF” vraagt een PDF: deze sessie bevat geen PDF, dus de anonimiseringen kunnen niet in pagina's worden ingebrand.",
     burnInLost:
-      "„Burn-in PDF” is niet beschikbaar: de PDF kon voor het nieuwe pakket niet opnieuw worden gelezen. Open het bestand opnieuw om anonimiseringen in te branden.",
+      "„Burn-in PDF” is niet beschikbaar: de PDF van deze sessie is niet meer geladen. Open het bestand opnieuw om anonimiseringen in te branden.",
   },
 };
