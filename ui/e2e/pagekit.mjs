@@ -13,7 +13,9 @@ export function backendCall(page, command, args) {
   return page.evaluate(
     ([command, args]) =>
       new Promise((resolve, reject) => {
-        const ws = new WebSocket(`${location.origin.replace(/^http/, "ws")}/ipc`);
+        // The page's own socket address, with the run's key from its URL.
+        const key = new URLSearchParams(location.hash.slice(1)).get("key") ?? "";
+        const ws = new WebSocket(`${location.origin.replace(/^http/, "ws")}/ipc?key=${encodeURIComponent(key)}`);
         ws.onopen = () => ws.send(JSON.stringify({ id: 1, command, args }));
         ws.onmessage = (e) => {
           const m = JSON.parse(e.data);
