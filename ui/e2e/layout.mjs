@@ -1,8 +1,9 @@
 #!/usr/bin/env node
 // End-to-end layout checks of the review workspace in Debian's Chromium
 // against the real back end: at the desktop window's minimum size and two
-// larger ones, in the four interface languages, after a scrub, after a copy
-// and in Share Safe Mode (with its note that a text session has no burn-in). Each
+// larger ones, in the four interface languages, after a scrub (also with a
+// strip above the workspace), after a copy and in Share Safe Mode (with its
+// note that a text session has no burn-in). Each
 // case takes a screenshot (layout-<lang>-<state>-<w>x<h>.png in --out) and
 // measures what a user needs: both review panes keep at least 40 % of the
 // window's height, no two controls of the action bar overlap, no label of the
@@ -43,6 +44,13 @@ const LETTER = [
 ].join("\n");
 
 const MIN_PANE_SHARE = 0.4;
+
+const STATES = {
+  scrub: "after a scrub",
+  strip: "after a scrub, under a strip",
+  copy: "after a copy",
+  share: "in Share Safe Mode",
+};
 
 /** Boxes and line counts of what the action bar shows, measured in the page. */
 function measureBar() {
@@ -171,7 +179,14 @@ try {
     const toast = page.getByTestId("toast");
     if (await toast.isVisible()) await toast.getByRole("button", { name: "OK" }).click();
 
-    for (const state of ["scrub", "copy", "share"]) {
+    for (const state of Object.keys(STATES)) {
+      // A strip over the workspace (the ready toast, an error) costs the
+      // panes a line; the drop message is one that stays until dismissed.
+      if (state === "strip") {
+        server.send({ drop: [join(server.home, "table.csv")] });
+        await page.getByTestId("error").waitFor();
+      }
+      if (state === "copy") await page.getByTestId("error").getByRole("button").click();
       if (state === "share") {
         await page.getByRole("button", { name: "Share Safe Mode", exact: true }).click();
         await page.getByTestId("burn-in-note").waitFor();
@@ -182,7 +197,7 @@ try {
         await server.nextLine(); // the clipboard write
       }
       for (const [width, height] of SIZES) {
-        await check(`${lang} after a ${state} at ${width}×${height}: readable panes, a bar without overlaps`, async () => {
+        await check(`${lang} ${STATES[state]} at ${width}×${height}: readable panes, a bar without overlaps`, async () => {
           await page.setViewportSize({ width, height });
           await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
           await shot(`layout-${lang}-${state}-${width}x${height}`);

@@ -104,7 +104,7 @@ function DocumentBar() {
     : packName(texts, pack);
   const badge = "rounded-full border border-hairline bg-surface px-2.5 py-0.5 text-xs text-steel";
   return (
-    <div className="flex flex-wrap items-center gap-2 border-b border-subtle px-6 py-3">
+    <div className="flex flex-wrap items-center gap-2 border-b border-subtle px-6 py-2">
       {onRestore && (
         <button
           type="button"
@@ -147,7 +147,7 @@ function LegendTip() {
     }
   };
   return (
-    <div className="mx-6 mt-3 flex items-center gap-3 rounded-lg border border-hairline bg-surface px-4 py-1.5 text-xs leading-5 text-steel">
+    <div className="mx-6 mt-2 flex items-center gap-3 rounded-lg border border-hairline bg-surface px-4 py-1.5 text-xs leading-5 text-steel">
       <span className="flex-1">{texts.legendBanner}</span>
       <button type="button" onClick={() => void dismiss()} className="rounded px-2 py-0.5 text-xs font-semibold text-teal hover:bg-mist">
         {texts.gotIt}
@@ -203,7 +203,7 @@ export function ReviewWorkspace() {
               the window's height and the workspace scrolls. */}
           <div
             data-testid="review-panes"
-            className="flex min-h-0 flex-1 flex-col gap-4 overflow-y-auto px-6 py-4 *:min-h-[40vh] min-[900px]:flex-row min-[900px]:overflow-visible min-[900px]:*:min-h-0"
+            className="flex min-h-0 flex-1 flex-col gap-4 overflow-y-auto px-6 py-3 *:min-h-[40vh] min-[900px]:flex-row min-[900px]:overflow-visible min-[900px]:*:min-h-0"
           >
             <OriginalPane />
             <ScrubbedPreview />

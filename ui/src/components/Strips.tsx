@@ -9,7 +9,7 @@ export function ToastStrip() {
     <div
       role="status"
       data-testid="toast"
-      className="mx-6 mt-3 flex items-center gap-3 rounded-lg border border-emerald-300 bg-emerald-50 px-4 py-2 text-sm text-emerald-950"
+      className="mx-6 mt-2 flex items-center gap-3 rounded-lg border border-emerald-300 bg-emerald-50 px-4 py-1.5 text-sm text-emerald-950"
     >
       <CheckCircle2 className="h-4 w-4 shrink-0 text-emerald-700" aria-hidden />
       <span className="flex-1">{toast}</span>
@@ -32,7 +32,7 @@ export function ErrorStrip() {
     <div
       role="alert"
       data-testid="error"
-      className="mx-6 mt-3 flex items-center gap-3 rounded-lg border border-rose-300 bg-rose-50 px-4 py-2 text-sm text-rose-950"
+      className="mx-6 mt-2 flex items-center gap-3 rounded-lg border border-rose-300 bg-rose-50 px-4 py-1.5 text-sm text-rose-950"
     >
       <TriangleAlert className="h-4 w-4 shrink-0 text-rose-700" aria-hidden />
       <span className="flex-1 whitespace-pre-wrap">{error}</span>

@@ -34,7 +34,7 @@ export function WorkspaceHeader() {
     `rounded-full px-3.5 py-1.5 text-sm font-medium transition ${on ? "bg-teal text-white" : "text-ink hover:bg-mist"}`;
 
   return (
-    <header className="flex h-16 shrink-0 items-center gap-4 border-b border-subtle bg-surface px-6">
+    <header className="flex h-14 shrink-0 items-center gap-4 border-b border-subtle bg-surface px-6">
       {shown && (
         <div role="group" aria-label="Workflow Mode" className="flex rounded-full border border-hairline p-0.5">
           <button type="button" className={pill(mode === "ai_safe")} aria-pressed={mode === "ai_safe"} onClick={() => setMode("ai_safe")}>

@@ -319,7 +319,7 @@ export function ActionBar({ format, setFormat }: { format: ExportFormat; setForm
   // the right one onto a second row when its own minimum does not fit beside
   // it, so controls never slide over each other.
   const frame =
-    "flex shrink-0 flex-wrap items-center justify-between gap-x-4 gap-y-2 border-t border-subtle bg-surface px-6 py-3";
+    "flex shrink-0 flex-wrap items-center justify-between gap-x-4 gap-y-2 border-t border-subtle bg-surface px-6 py-2.5";
   const right = "ml-auto flex shrink-0 items-center gap-2";
 
   if (clean === "") {
