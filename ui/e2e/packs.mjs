@@ -48,8 +48,14 @@ async function backendChoice() {
   return status.activeDomain.autoMode ? "auto" : status.activeDomain.primaryPack;
 }
 
+/** The sidebar settles on the back end's choice once the page's own calls have answered. */
 async function expectSidebarIsBackend(when) {
-  const [shown, held] = [await sidebarChoice(), await backendChoice()];
+  const held = await backendChoice();
+  let shown = await sidebarChoice();
+  for (let i = 0; i < 20 && shown !== held; i++) {
+    await page.waitForTimeout(100);
+    shown = await sidebarChoice();
+  }
   expect(shown === held, `${when}: the sidebar shows ${shown}, the back end holds ${held}`);
 }
 
@@ -144,6 +150,23 @@ try {
     await backendCall(page, "update_settings", { req: { visiblePacks: PACKS.map(([id]) => id) } });
     await page.reload();
     await page.getByTestId("main-layout").waitFor();
+
+    // A language picked in the wizard is saved at once, even when the wizard is then left.
+    await choose("legal");
+    await page.getByRole("button", { name: "Settings" }).click();
+    await dialog.getByRole("tab", { name: "Appearance" }).click();
+    await dialog.getByRole("button", { name: "Run setup wizard again" }).click();
+    await page.getByTestId("wizard").waitFor();
+    const language = page.getByTestId("wizard").locator("header select");
+    await language.selectOption("fr");
+    await page.getByRole("heading", { name: "Bienvenue dans Quorvel" }).waitFor();
+    await page.getByRole("button", { name: "Paramètres" }).waitFor();
+    await language.selectOption("en");
+    await page.getByRole("heading", { name: "Welcome to Quorvel" }).waitFor();
+    await page.getByRole("button", { name: "Settings" }).waitFor();
+    await page.keyboard.press("Escape");
+    await page.getByTestId("wizard").waitFor({ state: "detached" });
+    await expectSidebarIsBackend("after a language pick in the wizard");
   });
 
   await check("a pack change in a PDF session keeps the burn-in; a PDF that is gone is not burned in", async () => {

@@ -179,6 +179,8 @@ export function OnboardingWizard({ mode }: { mode: WizardMode }) {
     setChoices((c) => ({ ...c, language }));
     try {
       uiStore.getState().setSettings(await backend.updateSettings({ language }));
+      // A save can move the back end's pack for the next scrub; the sidebar follows it.
+      uiStore.getState().setAppStatus(await backend.getAppStatus());
     } catch {
       // The wizard's own labels already follow; the finish saves the language again.
     }
