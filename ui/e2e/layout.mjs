@@ -207,6 +207,29 @@ try {
     }
   }
 
+  await check("a long AI shortcut name is cut in its button, whole in its tooltip, at 940×620", async () => {
+    const name = "Our Team's Internal Research Assistant (EU)";
+    const shortcuts = [
+      { id: "gemini", enabled: false, name: "Gemini", url: "https://gemini.google.com/app" },
+      { id: "claude", enabled: true, name, url: "https://assistant.example.org/new" },
+      { id: "chatgpt", enabled: false, name: "ChatGPT", url: "https://chatgpt.com/?temporary-chat=true" },
+    ];
+    await backendCall(page, "update_settings", { req: { language: "en", aiShortcuts: shortcuts } });
+    await page.setViewportSize({ width: 940, height: 620 });
+    await page.reload();
+    await page.getByLabel("Text to scrub").fill(LETTER);
+    await page.getByRole("button", { name: "Scrub Text", exact: true }).click();
+    await page.getByTestId("clean-text").waitFor();
+    const label = page.getByTestId("action-bar").locator("[data-bar-label]", { hasText: "Copy & Open in" });
+    await label.waitFor();
+    await shot("layout-en-long-shortcut-940x620");
+    const bar = await page.evaluate(measureBar);
+    const cut = bar.labels.some((l) => l.what.startsWith("Copy & Open in") && l.cut);
+    expect(cut, "the long shortcut label is not cut at 940 px");
+    assertLayout(await page.evaluate(measurePanes), bar, "scrub");
+    expect((await label.getAttribute("title")) === `Copy & Open in ${name}`, "the tooltip is not the whole label");
+  });
+
   await check("no page error and no content-security violation", async () => {
     expect(pageErrors.length === 0, pageErrors.join("\n"));
   });

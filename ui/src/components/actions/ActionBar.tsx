@@ -185,7 +185,10 @@ function AiButtons({ bar, shortcuts }: { bar: BarState; shortcuts: AiShortcut[] 
       {shortcuts.length === 1 ? (
         <button type="button" className={PRIMARY} title={texts.openInAiTooltip} onClick={() => open1(shortcuts[0])}>
           <ExternalLink className="h-4 w-4" aria-hidden />
-          {fill(texts.copyAndOpenIn, { name: shortcuts[0].name.trim() })}
+          {/* The shortcut's name is the user's: a long one is cut, whole in its tooltip. */}
+          <span data-bar-label className="max-w-[16rem] truncate" title={fill(texts.copyAndOpenIn, { name: shortcuts[0].name.trim() })}>
+            {fill(texts.copyAndOpenIn, { name: shortcuts[0].name.trim() })}
+          </span>
         </button>
       ) : (
         <div ref={holder} className="relative">
