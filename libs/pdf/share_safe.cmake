@@ -4,6 +4,7 @@ target_sources(quorvel_pdf PRIVATE
   src/leak_audit_json.cpp
   src/leak_audit_objects.cpp
   src/leak_audit_ocr.cpp
+  src/leak_audit_identifiers.cpp
   src/leak_audit.cpp
   src/image_pdf_writer.cpp
   src/burn_in_boxes.cpp

@@ -30,17 +30,25 @@ std::size_t worker_count(const AuditOptions& options) {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-void check_text_layer(const Page& page, std::size_t n, std::span<const Needle> needles,
-                      std::vector<LeakFinding>& findings) {
+// The text layer's terms, then its identifiers (their kinds go to `seen`,
+// so that recognition of the same page does not report them again).
+Status<PdfError> check_text_layer(const Page& page, std::size_t n, std::span<const Needle> needles,
+                                  const IdentifierDetector& identifiers, IdentifierSeen& seen,
+                                  std::vector<LeakFinding>& findings) {
   auto text_page = page.load_text_page();
-  if (!text_page) return;  // no text layer to look at
-  std::string lowered = lower_text(text_page->page_text());
+  if (!text_page) return {};  // no text layer to look at
+  std::string layer = text_page->page_text();
+  std::string lowered = lower_text(layer);
   for (const Needle& needle : needles) {
     if (contains_needle(lowered, needle.lower, needle.whole_word))
       findings.push_back({"pdfium:page_" + std::to_string(n),
                           "Forbidden string '" + needle.text + "' extracted by PDFium text layer"});
   }
   secure_zero(lowered.data(), lowered.size());
+  auto checked = check_text_for_identifiers(layer, n, "pdfium:page_" + std::to_string(n), identifiers, seen, findings);
+  secure_zero(layer.data(), layer.size());
+  if (!checked) return std::unexpected(checked.error());
+  return {};
 }
 
 // The PDFium half: text layers on this thread, recognition of the rendered
@@ -79,8 +87,12 @@ Result<std::vector<LeakFinding>, PdfError> audit_rendered_pages(std::span<const 
                                        "Page " + std::to_string(n) + " could not be loaded for the text and OCR checks"});
         continue;
       }
-      check_text_layer(*page, n, needles, pages[i].text_layer);
-      if (needles.empty()) continue;
+      IdentifierSeen seen;
+      if (auto layer = check_text_layer(*page, n, needles, options.identifiers, seen, pages[i].text_layer); !layer) {
+        render_error = layer.error();
+        break;
+      }
+      if (needles.empty() && !options.identifiers) continue;
       free_workers.acquire();
       if (stop.load()) {
         free_workers.release();
@@ -92,9 +104,9 @@ Result<std::vector<LeakFinding>, PdfError> audit_rendered_pages(std::span<const 
         render_error = png.error();
         break;
       }
-      asio::post(pool, [&, i, n, png = std::move(*png)]() mutable {
+      asio::post(pool, [&, i, n, png = std::move(*png), seen = std::move(seen)]() mutable {
         try {
-          pages[i].ocr = ocr_audit_page(png, n, needles, provider);
+          pages[i].ocr = ocr_audit_page(png, n, needles, provider, options.identifiers, seen);
         } catch (const std::exception& e) {
           pages[i].ocr = std::unexpected(PdfError::leak_audit("OCR audit failed on page " + std::to_string(n) +
                                                               ": " + e.what()));
@@ -124,9 +136,10 @@ Result<std::vector<LeakFinding>, PdfError> audit_rendered_pages(std::span<const 
 }  // namespace
 
 Result<LeakAuditReport, PdfError> verify_pdf_no_leaks(std::span<const std::uint8_t> pdf,
-                                                      std::span<const std::string> terms) {
+                                                      std::span<const std::string> terms,
+                                                      const AuditOptions& options) {
   const auto provider = ocr::default_ocr_provider();
-  return verify_pdf_no_leaks_with_ocr(pdf, terms, *provider);
+  return verify_pdf_no_leaks_with_ocr(pdf, terms, *provider, options);
 }
 
 Result<LeakAuditReport, PdfError> verify_pdf_no_leaks_with_ocr(std::span<const std::uint8_t> pdf,

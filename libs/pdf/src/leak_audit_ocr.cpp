@@ -50,16 +50,27 @@ bool check_ocr_text_for_needles(std::string_view text, std::size_t page, std::ui
 
 Result<std::vector<LeakFinding>, PdfError> ocr_audit_page(const WipedBuffer& png, std::size_t page,
                                                           std::span<const Needle> needles,
-                                                          const ocr::OcrProvider& provider) {
+                                                          const ocr::OcrProvider& provider,
+                                                          const IdentifierDetector& identifiers,
+                                                          IdentifierSeen identifiers_seen) {
   std::vector<LeakFinding> findings;
   OcrSeen seen;
+  const std::string source = "ocr:page_" + std::to_string(page);
+  // Terms first, then identifiers; true when either added a finding.
+  auto check = [&](std::string_view text, std::uint16_t rotation) -> Result<bool, PdfError> {
+    const bool by_term = check_ocr_text_for_needles(text, page, rotation, needles, seen, findings);
+    auto by_kind = check_text_for_identifiers(text, page, source, identifiers, identifiers_seen, findings);
+    if (!by_kind) return std::unexpected(by_kind.error());
+    return by_term || *by_kind;
+  };
   auto upright = provider.ocr_image_bytes(png.bytes());
   if (!upright) {
     return std::unexpected(PdfError::leak_audit("OCR audit failed on page " + std::to_string(page) + ": " +
                                                 upright.error().message()));
   }
-  const bool found = check_ocr_text_for_needles(upright->combined_text, page, 0, needles, seen, findings);
-  if (found || visible_char_count(upright->combined_text) > kNearlyEmpty) return findings;
+  const auto found = check(upright->combined_text, 0);
+  if (!found) return std::unexpected(found.error());
+  if (*found || visible_char_count(upright->combined_text) > kNearlyEmpty) return findings;
 
   auto pixels = image::decode_png_rgba(png.bytes());
   if (!pixels) {
@@ -80,8 +91,9 @@ Result<std::vector<LeakFinding>, PdfError> ocr_audit_page(const WipedBuffer& png
                                                   std::to_string(rotation) + "\u00b0): " +
                                                   recognised.error().message()));
     }
-    const bool added = check_ocr_text_for_needles(recognised->combined_text, page, rotation, needles, seen, findings);
-    if (added || visible_char_count(recognised->combined_text) > kNearlyEmpty) break;
+    const auto added = check(recognised->combined_text, rotation);
+    if (!added) return std::unexpected(added.error());
+    if (*added || visible_char_count(recognised->combined_text) > kNearlyEmpty) break;
   }
   return findings;
 }

@@ -118,6 +118,62 @@ TEST(LeakAudit, FirstFailureInPageOrderEndsTheAudit) {
             "Post-export leak audit error: OCR audit failed on page 3: OCR execution failed: sidecar failed on 3");
 }
 
+// Stands in for the rule-based pass: the kinds it recognises, in text order.
+IdentifierDetector kinds_by_marker(std::atomic<int>& calls) {
+  return [&calls](std::string_view text) -> std::expected<std::vector<std::string>, std::string> {
+    ++calls;
+    std::vector<std::string> kinds;
+    if (text.find("0470") != std::string_view::npos) kinds.emplace_back("PHONE");
+    if (text.find('@') != std::string_view::npos) kinds.emplace_back("EMAIL");
+    return kinds;
+  };
+}
+
+// Identifiers the terms do not know: each kind once per page, the text layer
+// first, worded without the identifier; every page is recognised although
+// there is no term.
+TEST(LeakAudit, ReDetectedIdentifiersAreFindingsWithoutTheirText) {
+  FixtureLayout layout;
+  layout.pages = {FixturePage("BT /F1 14 Tf 20 150 Td (Call 0470 12 34 56) Tj ET"), FixturePage()};
+  const std::string pdf = testing::make_fixture_pdf(layout);
+  testing::PictureOcr ocr(says("Call 0470 12 34 56 or mail an@example.org"));
+  std::atomic<int> calls{0};
+  AuditOptions options;
+  options.identifiers = kinds_by_marker(calls);
+  auto report = verify_pdf_no_leaks_with_ocr(bytes_of(pdf), {}, ocr, options);
+  ASSERT_TRUE(report.has_value()) << report.error().message();
+  EXPECT_FALSE(report->passed);
+  EXPECT_THAT(report->findings, ElementsAre(LeakFinding{"pdfium:page_1", "Detected PHONE readable on page 1"},
+                                            LeakFinding{"ocr:page_1", "Detected EMAIL readable on page 1"},
+                                            LeakFinding{"ocr:page_2", "Detected PHONE readable on page 2"},
+                                            LeakFinding{"ocr:page_2", "Detected EMAIL readable on page 2"}));
+  EXPECT_EQ(ocr.calls(), 2);
+  EXPECT_EQ(calls.load(), 3);  // page 2 has no text layer to check
+
+  // Without a detector the same document passes on its (absent) terms.
+  auto plain = verify_pdf_no_leaks_with_ocr(bytes_of(pdf), {}, ocr);
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_TRUE(plain->passed);
+}
+
+TEST(LeakAudit, ADetectorThatCannotRunEndsTheAudit) {
+  FixtureLayout layout;
+  layout.pages = {FixturePage(), FixturePage("BT /F1 14 Tf 20 150 Td (Call 0470 12 34 56) Tj ET")};
+  const std::string pdf = testing::make_fixture_pdf(layout);
+  testing::PictureOcr ocr(says(std::string(40, 'x')));
+  AuditOptions options;
+  options.identifiers = [](std::string_view text) -> std::expected<std::vector<std::string>, std::string> {
+    if (text.find("0470") != std::string_view::npos)
+      return std::unexpected(std::string("rule-based detection failed (phone): match limit exceeded"));
+    return std::vector<std::string>{};
+  };
+  auto report = verify_pdf_no_leaks_with_ocr(bytes_of(pdf), {}, ocr, options);
+  ASSERT_FALSE(report.has_value());
+  EXPECT_EQ(report.error().message(),
+            "Post-export leak audit error: Identifier check failed on page 2: rule-based detection failed (phone): "
+            "match limit exceeded");
+}
+
 TEST(LeakAudit, UnparseableBytes) {
   testing::PictureOcr ocr(says(""));
   const std::string junk = "%PDF-1.4 nothing else";

@@ -15,6 +15,12 @@
 // Recognition of rendered pages runs on up to `ocr_workers` threads (one
 // page image in memory per worker); findings come in page order whatever
 // the order the pages finish in.
+//
+// Terms only find what the scrub already knew. With `identifiers` set, the
+// audit also hands every final page's text layer and recognised text to
+// that detector, and each identifier it reports becomes a finding worded
+// without the identifier ("Detected NISS readable on page 2"); every page
+// is then recognised, terms or not.
 #pragma once
 
 #include "quorvel/pdf/error.hpp"
@@ -26,6 +32,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <span>
 #include <string>
@@ -35,13 +42,21 @@
 
 namespace quorvel::pdf::audit {
 
+// The kind names of the identifiers readable in a text that must not be
+// there, in text order (repeats allowed). The audit calls it from several
+// threads at once. An error means the text could not be checked: the audit
+// then fails. Neither the answer nor the error may hold any of the text.
+using IdentifierDetector = std::function<std::expected<std::vector<std::string>, std::string>(std::string_view text)>;
+
 struct AuditOptions {
-  std::size_t ocr_workers = 0;  // 0: one per hardware thread
+  std::size_t ocr_workers = 0;     // 0: one per hardware thread
+  IdentifierDetector identifiers = {};  // empty: the terms alone
 };
 
 // With the default OCR provider.
 Result<LeakAuditReport, PdfError> verify_pdf_no_leaks(std::span<const std::uint8_t> pdf,
-                                                      std::span<const std::string> terms);
+                                                      std::span<const std::string> terms,
+                                                      const AuditOptions& options = {});
 
 Result<LeakAuditReport, PdfError> verify_pdf_no_leaks_with_ocr(std::span<const std::uint8_t> pdf,
                                                                std::span<const std::string> terms,
@@ -57,6 +72,17 @@ using OcrSeen = std::set<std::pair<std::size_t, std::size_t>>;
 // matches). Returns true when it added a finding.
 bool check_ocr_text_for_needles(std::string_view text, std::size_t page, std::uint16_t rotation,
                                 std::span<const Needle> needles, OcrSeen& seen, std::vector<LeakFinding>& findings);
+
+// Kinds already reported for one page, so that a kind read by the text
+// layer, upright and turned is one finding.
+using IdentifierSeen = std::set<std::string, std::less<>>;
+
+// Runs the detector over one text of `page` and adds "Detected {kind}
+// readable on page {n}" under `source` for each kind not yet seen. Returns
+// whether it added a finding; a detector failure is a LeakAudit error.
+Result<bool, PdfError> check_text_for_identifiers(std::string_view text, std::size_t page, std::string_view source,
+                                                  const IdentifierDetector& identifiers, IdentifierSeen& seen,
+                                                  std::vector<LeakFinding>& findings);
 
 // Number of characters that are not Unicode White_Space.
 std::size_t visible_char_count(std::string_view text);
