@@ -15,7 +15,7 @@ constexpr Command kCommands[] = {
     {"clean-pdf", "TEXT.txt OUT.pdf [--restored | --no-info]", run_clean_pdf},
     {"clean-docx", "TEXT.txt OUT.docx", run_clean_docx},
     {"redact", "IN.pdf OUT.pdf [--pack ID] [--preset ID | --no-preset] [--model DIR] [--dpi N]", run_redact},
-    {"audit", "FILE.pdf --terms TERMS.txt", run_audit},
+    {"audit", "FILE.pdf --terms TERMS.txt [--pack ID] [--preset ID | --no-preset]", run_audit},
 };
 
 void print_usage(std::ostream& err) {

@@ -8,9 +8,11 @@
 //   quorvel-doc clean-docx TEXT.txt OUT.docx
 //                                     the text exports; a failure leaves nothing at OUT
 //   quorvel-doc redact IN.pdf OUT.pdf [--pack ID] [--preset ID | --no-preset] [--model DIR] [--dpi N]
-//                                     scrub, burn in, audit; OUT written only when the audit passed
-//   quorvel-doc audit FILE.pdf --terms TERMS.txt
-//                                     the leak audit as JSON; exit 0 passed, 3 findings, 1 error
+//                                     scrub, burn in, audit (terms and re-detection); OUT written
+//                                     only when the audit passed
+//   quorvel-doc audit FILE.pdf --terms TERMS.txt [--pack ID] [--preset ID | --no-preset]
+//                                     the leak audit as JSON (a pack or preset adds the
+//                                     re-detection); exit 0 passed, 3 findings, 1 error
 //
 // Exit status 0 on success; on any failure one line "quorvel-doc: ..." on
 // standard error (never document text) and exit status 1.

@@ -1,8 +1,10 @@
 // quorvel-doc redact IN.pdf OUT.pdf [--pack ID] [--preset ID | --no-preset]
 //                    [--model DIR] [--dpi N]
 // The Share Safe export end to end: extract the text and word boxes, scrub
-// them as quorvel-scrub does, burn in the text of every active span, audit
-// the result, and write OUT only when the audit passed. Prints
+// them as quorvel-scrub does, then the desktop program's own export call:
+// burn in the session's terms, audit the result (the terms, and the
+// rule-based pass of the same pack and preset over every final page), and
+// write OUT only when the audit passed. Prints
 // {"terms": n, "pages": n, "audit": <report>}. Any failure prints one line
 // that never holds a term, exits 1 and leaves nothing at OUT.
 #include "commands.hpp"
@@ -12,11 +14,10 @@
 
 #include <quorvel/base/json.hpp>
 #include <quorvel/ocr/provider.hpp>
-#include <quorvel/pdf/burn_in.hpp>
 #include <quorvel/pdf/extract.hpp>
-#include <quorvel/pdf/leak_audit.hpp>
 #include <quorvel/pdf/leak_audit_json.hpp>
-#include <quorvel/pdf/needles.hpp>
+#include <quorvel/share_safe/redacted_export.hpp>
+#include <quorvel/share_safe/session_texts.hpp>
 
 #include <charconv>
 #include <filesystem>
@@ -74,18 +75,6 @@ std::expected<RedactArgs, std::string> parse(Args args) {
   return parsed;
 }
 
-// The distinct texts of the active spans, in text order.
-std::vector<std::string> active_terms(const core::ScrubResult& result) {
-  std::vector<std::string> terms;
-  std::set<std::string> seen;
-  for (const core::DetectedSpan& span : result.spans) {
-    if (!span.active || span.end_byte > result.original_text.size() || span.start_byte >= span.end_byte) continue;
-    std::string term = result.original_text.substr(span.start_byte, span.end_byte - span.start_byte);
-    if (seen.insert(term).second) terms.push_back(std::move(term));
-  }
-  return terms;
-}
-
 // The sources of the findings, which name where something was found but
 // never what.
 std::string finding_sources(const pdf::LeakAuditReport& report) {
@@ -125,31 +114,39 @@ int run_redact(Args args, CommandIo io) {
   if (!doc) return fail(io, doc.error().message());
   auto scrubbed = run_scrub(*setup, doc->combined_text);
   if (!scrubbed) return fail(io, scrubbed.error());
-  const std::vector<std::string> terms = active_terms(*scrubbed);
-  const std::size_t term_count = pdf::build_needles(terms).size();
+  const share_safe::SessionTexts texts = share_safe::session_texts(scrubbed->original_text, scrubbed->spans);
+  secure_zero(scrubbed->original_text.data(), scrubbed->original_text.capacity());
+  secure_zero(scrubbed->clean_text.data(), scrubbed->clean_text.capacity());
 
-  auto redacted = pdf::burn_in::burn_in_redact_pdf(bytes->bytes(), terms, doc->pages, {}, parsed->dpi);
+  share_safe::ExportSource source;
+  source.document = bytes->bytes();
+  source.ocr_pages = doc->pages;
+  source.dpi = parsed->dpi;
+  source.ocr = provider.get();
+  auto exported = share_safe::export_redacted_pdf(
+      source, texts, setup->options, [&](std::span<const std::uint8_t> pdf) -> std::expected<void, std::string> {
+        const std::string_view view(reinterpret_cast<const char*>(pdf.data()), pdf.size());
+        if (auto write_error = write_file_atomically(parsed->out, view)) return std::unexpected(*write_error);
+        return {};
+      });
   bytes->wipe();
-  if (!redacted) {
-    const pdf::PdfError& e = redacted.error();
-    if (e.kind == pdf::PdfError::Kind::UnboxedTarget)
-      return fail(io, "a redaction target on page " + std::to_string(e.page) +
+  if (!exported) {
+    const share_safe::ExportError& e = exported.error();
+    if (e.pdf && e.pdf->kind == pdf::PdfError::Kind::UnboxedTarget)
+      return fail(io, "a redaction target on page " + std::to_string(e.pdf->page) +
                           " has no box: aborting export to prevent unredacted leak");
-    return fail(io, e.message());
+    return fail(io, e.message);
   }
-
-  auto report = pdf::audit::verify_pdf_no_leaks(redacted->bytes(), terms);
-  if (!report) return fail(io, report.error().message());
-  if (!report->passed) {
-    return fail(io, "leak audit failed with " + std::to_string(report->findings.size()) +
-                        " finding(s) at " + finding_sources(*report) + "; nothing was written");
+  const pdf::LeakAuditReport& report = exported->report;
+  if (!report.passed) {
+    return fail(io, "leak audit failed with " + std::to_string(report.findings.size()) + " finding(s) at " +
+                        finding_sources(report) + "; nothing was written");
   }
-  if (auto write_error = write_file_atomically(parsed->out, redacted->view())) return fail(io, *write_error);
 
   Json out = Json::object();
-  out["terms"] = term_count;
+  out["terms"] = texts.terms.size();
   out["pages"] = doc->page_count;
-  out["audit"] = pdf::leak_audit_report_json(*report);
+  out["audit"] = pdf::leak_audit_report_json(report);
   io.out << dump_json(out) << '\n';
   return 0;
 }

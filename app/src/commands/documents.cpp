@@ -3,10 +3,7 @@
 #include <quorvel/ingest/docx.hpp>
 #include <quorvel/ingest/ingest.hpp>
 #include <quorvel/ocr/provider.hpp>
-#include <quorvel/pdf/burn_in.hpp>
 #include <quorvel/pdf/extract.hpp>
-#include <quorvel/pdf/leak_audit.hpp>
-#include <quorvel/pdf/leak_audit_json.hpp>
 #include <quorvel/pdf/text_pdf.hpp>
 
 namespace quorvel::app::commands {
@@ -47,23 +44,6 @@ std::expected<WipedBuffer, std::string> make_text_pdf(std::string_view text, Tex
       return pdf::clean_text::generate_restored_pdf(text);
   }
   return std::unexpected(std::string("unknown text PDF form"));
-}
-
-std::expected<WipedBuffer, std::string> burn_in(std::span<const std::uint8_t> pdf, std::span<const std::string> terms,
-                                                std::span<const ocr::OcrPage> pages, std::uint16_t dpi) {
-  auto out = pdf::burn_in::burn_in_redact_pdf(pdf, terms, pages, {}, dpi);
-  if (!out) return std::unexpected(out.error().message());
-  return std::move(*out);
-}
-
-std::expected<AuditOutcome, std::string> audit(std::span<const std::uint8_t> pdf, std::span<const std::string> terms) {
-  auto report = pdf::audit::verify_pdf_no_leaks(pdf, terms);
-  if (!report) return std::unexpected(report.error().message());
-  AuditOutcome out;
-  out.passed = report->passed;
-  for (const pdf::LeakFinding& finding : report->findings) out.finding_details.push_back(finding.detail);
-  out.report = pdf::leak_audit_report_json(*report);
-  return out;
 }
 
 }  // namespace quorvel::app::commands

@@ -1,5 +1,5 @@
 // The document services the file scrubs and exports use (ingest, PDF
-// extraction, typesetting, DOCX, burn-in, leak audit) behind one small
+// extraction, typesetting, DOCX) behind one small
 // interface of plain values. Each returns the display text of its
 // component's error.
 #pragma once
@@ -37,15 +37,5 @@ std::expected<WipedBuffer, std::string> make_docx(std::string_view text);
 
 enum class TextPdf { Clean, CleanWithoutInfo, Restored };
 std::expected<WipedBuffer, std::string> make_text_pdf(std::string_view text, TextPdf kind);
-
-std::expected<WipedBuffer, std::string> burn_in(std::span<const std::uint8_t> pdf, std::span<const std::string> terms,
-                                                std::span<const ocr::OcrPage> pages, std::uint16_t dpi);
-
-struct AuditOutcome {
-  bool passed = false;
-  std::vector<std::string> finding_details;  // in report order
-  Json report;                               // LeakAuditReport as JSON
-};
-std::expected<AuditOutcome, std::string> audit(std::span<const std::uint8_t> pdf, std::span<const std::string> terms);
 
 }  // namespace quorvel::app::commands

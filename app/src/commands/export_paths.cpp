@@ -3,6 +3,7 @@
 #include "pipeline.hpp"
 
 #include <quorvel/base/uuid.hpp>
+#include <quorvel/share_safe/session_texts.hpp>
 #include <quorvel/text/split.hpp>
 #include <quorvel/text/utf8.hpp>
 
@@ -122,28 +123,8 @@ std::expected<void, std::string> write_whole_file(const std::filesystem::path& d
 }
 
 std::vector<std::string> redaction_terms(const quorvel::vault::SessionVault& vault) {
-  const std::string_view source = vault.source_text();
-  std::vector<std::string> terms;
-  for (const core::DetectedSpan& span : vault.spans()) {
-    if (!span.active || span.end_byte > source.size() || span.start_byte > span.end_byte) continue;
-    std::string_view piece = text::trim_white_space(source.substr(span.start_byte, span.end_byte - span.start_byte));
-    // Two-character terms ("JD") are kept: the burn-in matches them as whole words.
-    if (text::char_count(piece) < 2) continue;
-    terms.emplace_back(piece);
-  }
-  std::stable_sort(terms.begin(), terms.end(),
-                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-  std::vector<std::string> unique;
-  for (std::string& term : terms) {
-    if (!unique.empty() && unique.back() == term) {
-      secure_zero(term.data(), term.capacity());
-      continue;
-    }
-    unique.push_back(std::move(term));
-  }
-  // Moved-from short strings keep their bytes in place.
-  for (std::string& term : terms) secure_zero(term.data(), term.capacity());
-  return unique;
+  share_safe::SessionTexts texts = share_safe::session_texts(vault.source_text(), vault.spans());
+  return std::move(texts.terms);
 }
 
 }  // namespace quorvel::app::commands

@@ -38,9 +38,10 @@ std::expected<void, std::string> ensure_not_overwriting_source(const std::option
 // error is the system's text.
 std::expected<void, std::string> write_whole_file(const std::filesystem::path& destination, std::string_view bytes);
 
-// The terms the redacted export burns in and audits: the trimmed text of
-// each active span of at least two characters, longest first (stable),
-// neighbouring duplicates dropped.
+// The terms the redacted export burns in and audits, by the rule of
+// share_safe::session_texts: the trimmed text of each active span of at
+// least two characters, longest first (stable), neighbouring duplicates
+// dropped.
 std::vector<std::string> redaction_terms(const quorvel::vault::SessionVault& vault);
 
 }  // namespace quorvel::app::commands

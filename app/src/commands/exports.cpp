@@ -5,6 +5,9 @@
 #include "context.hpp"
 #include "export_paths.hpp"
 
+#include <quorvel/pdf/leak_audit_json.hpp>
+#include <quorvel/share_safe/redacted_export.hpp>
+#include <quorvel/share_safe/session_texts.hpp>
 #include <quorvel/text/split.hpp>
 
 #include "documents.hpp"
@@ -19,14 +22,6 @@ std::optional<std::filesystem::path> copy_source_path(AppState& state) {
   if (auto path = state.source_path.lock()) return **path;
   return std::nullopt;
 }
-
-// Zeroes a list of sensitive strings before it is released.
-struct WipeOnExit {
-  std::vector<std::string>& strings;
-  ~WipeOnExit() {
-    for (std::string& s : strings) secure_zero(s.data(), s.capacity());
-  }
-};
 
 enum class CleanFormat { Text, Docx, Pdf };
 
@@ -85,8 +80,7 @@ CommandResultValue export_redacted_pdf(Ctx& ctx, const ArgReader& args) {
   const std::string mode = mode_arg->value_or("burn_in");
   const std::uint16_t dpi = dpi_arg->value_or(200);
 
-  std::vector<std::string> terms;
-  WipeOnExit wipe_terms{terms};
+  share_safe::SessionTexts texts;
   WipedBuffer clean;
   std::uint64_t generation = 0;
   {
@@ -94,7 +88,7 @@ CommandResultValue export_redacted_pdf(Ctx& ctx, const ArgReader& args) {
     if (!vault) return std::unexpected(std::string(kVaultLockPoisoned));
     if ((*vault)->clean_text().empty()) return std::unexpected(std::string(kNoCleanText));
     (*vault)->touch();
-    terms = redaction_terms(**vault);
+    texts = share_safe::session_texts((*vault)->source_text(), (*vault)->spans());
     clean.assign((*vault)->clean_text());
     generation = ctx.state.document_generation.load();
   }
@@ -104,11 +98,12 @@ CommandResultValue export_redacted_pdf(Ctx& ctx, const ArgReader& args) {
   if (!*destination) return Json(nullptr);
   if (auto guard = ensure_not_overwriting_source(source, **destination); !guard) return std::unexpected(guard.error());
 
-  auto produced = ctx.blocking([&]() -> std::expected<std::pair<WipedBuffer, AuditOutcome>, std::string> {
+  auto exported = ctx.blocking([&]() -> std::expected<share_safe::RedactedExport, std::string> {
     // The document read after the dialog must be the one the terms came
     // from: a scrub that ran meanwhile refuses the export.
     std::optional<WipedBuffer> document;
     std::vector<ocr::OcrPage> pages;
+    std::optional<core::ScrubOptions> options;
     {
       std::lock_guard no_scrub_now(ctx.state.scrub_gate);
       if (ctx.state.document_generation.load() != generation) {
@@ -117,41 +112,49 @@ CommandResultValue export_redacted_pdf(Ctx& ctx, const ArgReader& args) {
       }
       if (auto held = ctx.state.source_document_bytes.lock()) document = **held;
       if (auto held = ctx.state.source_ocr_pages.lock()) pages = **held;
+      if (auto held = ctx.state.session_scrub_options.lock()) options = **held;
     }
-    WipedBuffer out;
-    if (mode == "burn_in" && document) {
-      auto burned = burn_in(document->bytes(), terms, pages, dpi);
-      document->wipe();
-      if (!burned) return std::unexpected(burned.error());
-      out = std::move(*burned);
-    } else {
+    // Without the session's rules the audit could not look for what the
+    // scrub missed: no export rather than a weaker check.
+    if (!options) {
       if (document) document->wipe();
-      // The form without document information: the audit reports any title.
-      auto typeset = make_text_pdf(clean.view(), TextPdf::CleanWithoutInfo);
-      if (!typeset) return std::unexpected(typeset.error());
-      out = std::move(*typeset);
+      return std::unexpected(std::string("The session's detection settings are unavailable. Scrub the document again to export it."));
     }
+    share_safe::ExportSource input;
+    if (mode == "burn_in" && document) {
+      input.document = document->bytes();
+      input.ocr_pages = pages;
+      input.dpi = dpi;
+    } else {
+      input.clean_text = clean.view();
+    }
+    auto done = share_safe::export_redacted_pdf(
+        input, texts, *options, [&](std::span<const std::uint8_t> pdf) -> std::expected<void, std::string> {
+          return write_whole_file(**destination, {reinterpret_cast<const char*>(pdf.data()), pdf.size()});
+        });
+    if (document) document->wipe();
     clean.wipe();
-    auto report = audit(out.bytes(), terms);
-    if (!report) return std::unexpected(report.error());
-    return std::pair(std::move(out), std::move(*report));
+    if (!done) {
+      if (done.error().stage == share_safe::ExportError::Stage::Write)
+        return std::unexpected("Failed to write PDF: " + done.error().message);
+      return std::unexpected(std::move(done.error().message));
+    }
+    return std::move(*done);
   });
   clean.wipe();
-  if (!produced) return std::unexpected(produced.error());
-  auto& [bytes, report] = *produced;
+  if (!exported) return std::unexpected(exported.error());
+  const pdf::LeakAuditReport& report = exported->report;
   if (!report.passed) {
     std::string details;
-    for (const std::string& detail : report.finding_details) {
+    for (const pdf::LeakFinding& finding : report.findings) {
       if (!details.empty()) details += "; ";
-      details += detail;
+      details += finding.detail;
     }
     return std::unexpected("Post-export leak audit failed: " + details);
   }
-  auto written = ctx.blocking([&] { return write_whole_file(**destination, bytes.view()); });
-  if (!written) return std::unexpected("Failed to write PDF: " + written.error());
   Json response = Json::object();
-  response["bytesWritten"] = static_cast<std::uint64_t>(bytes.size());
-  response["audit"] = std::move(report.report);
+  response["bytesWritten"] = exported->bytes_written;
+  response["audit"] = pdf::leak_audit_report_json(report);
   return response;
 }
 

@@ -92,6 +92,7 @@ CommandResultValue run_scrub_pipeline(Ctx& ctx, std::string_view text, const cor
   }
 
   // 6. The new session, and the response from the vault as it now is.
+  if (auto used_options = state.session_scrub_options.lock()) **used_options = options;
   auto vault = state.vault->lock();
   if (!vault) {
     secure_zero(result->original_text.data(), result->original_text.capacity());

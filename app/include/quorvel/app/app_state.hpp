@@ -17,6 +17,7 @@
 #include <quorvel/app/settings.hpp>
 #include <quorvel/app/vault.hpp>
 #include <quorvel/base/wiped_buffer.hpp>
+#include <quorvel/core/types.hpp>
 #include <quorvel/ocr/records.hpp>
 #include <quorvel/packs/packs.hpp>
 #include <quorvel/vault/session_vault.hpp>
@@ -66,6 +67,10 @@ struct AppState {
   Guarded<std::vector<ocr::OcrPage>> source_ocr_pages;
   Guarded<std::optional<std::filesystem::path>> source_path;  // canonical
   Guarded<std::set<std::filesystem::path>> approved_input_paths;  // canonical
+  // What the session in the vault was scrubbed with (pack, preset, date
+  // settings): the redacted export's audit detects again with the same
+  // rules. Set by every scrub that fills the vault, under `scrub_gate`.
+  Guarded<std::optional<core::ScrubOptions>> session_scrub_options;
 
   // The settings folder (settings file and models/). Empty: the process's
   // settings::app_support_dir(), as in the desktop program; tests and the
