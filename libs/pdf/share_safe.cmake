@@ -5,6 +5,7 @@ target_sources(quorvel_pdf PRIVATE
   src/leak_audit_objects.cpp
   src/leak_audit_ocr.cpp
   src/leak_audit_identifiers.cpp
+  src/leak_audit_bars.cpp
   src/leak_audit.cpp
   src/image_pdf_writer.cpp
   src/burn_in_boxes.cpp
@@ -16,7 +17,7 @@ target_link_libraries(quorvel_pdf PRIVATE quorvel::text quorvel::image PkgConfig
 # box geometry and the OCR retries.
 quorvel_add_gtest(NAME quorvel_pdf_share_safe_tests
   SOURCES tests/needles_test.cpp tests/leak_audit_objects_test.cpp tests/image_pdf_writer_test.cpp
-          tests/burn_in_boxes_test.cpp tests/leak_audit_ocr_test.cpp tests/qpdf_fixtures.cpp
+          tests/burn_in_boxes_test.cpp tests/leak_audit_ocr_test.cpp tests/leak_audit_bars_test.cpp tests/qpdf_fixtures.cpp
   LIBS quorvel::pdf quorvel::text quorvel::image PkgConfig::QPDF ZLIB::ZLIB
   LABELS lib)
 target_include_directories(quorvel_pdf_share_safe_tests PRIVATE src tests)

@@ -1,10 +1,13 @@
 #include "leak_audit_ocr.hpp"
 
+#include "leak_audit_bars.hpp"
+
 #include <quorvel/image/image.hpp>
 #include <quorvel/text/unicode.hpp>
 #include <quorvel/text/utf8.hpp>
 
 #include <array>
+#include <optional>
 
 namespace quorvel::pdf::audit {
 namespace {
@@ -56,33 +59,51 @@ Result<std::vector<LeakFinding>, PdfError> ocr_audit_page(const WipedBuffer& png
   std::vector<LeakFinding> findings;
   OcrSeen seen;
   const std::string source = "ocr:page_" + std::to_string(page);
-  // Terms first, then identifiers; true when either added a finding.
-  auto check = [&](std::string_view text, std::uint16_t rotation) -> Result<bool, PdfError> {
-    const bool by_term = check_ocr_text_for_needles(text, page, rotation, needles, seen, findings);
-    auto by_kind = check_text_for_identifiers(text, page, source, identifiers, identifiers_seen, findings);
+  // Terms first, then identifiers; true when either added a finding. The
+  // identifiers are looked for in what a reader can read: recognition's
+  // readings of redaction bars are left out.
+  auto check = [&](const ocr::OcrDocument& recognised, const image::ImageView& pixels,
+                   std::uint16_t rotation) -> Result<bool, PdfError> {
+    const bool by_term = check_ocr_text_for_needles(recognised.combined_text, page, rotation, needles, seen, findings);
+    if (!identifiers) return by_term;
+    std::string readable = text_without_bar_readings(recognised, pixels);
+    auto by_kind = check_text_for_identifiers(readable, page, source, identifiers, identifiers_seen, findings);
+    secure_zero(readable.data(), readable.capacity());
     if (!by_kind) return std::unexpected(by_kind.error());
     return by_term || *by_kind;
   };
+  auto decode = [&]() -> Result<image::Image, PdfError> {
+    auto pixels = image::decode_png_rgba(png.bytes());
+    if (!pixels) {
+      return std::unexpected(PdfError::image_encoding("Failed to decode page " + std::to_string(page) +
+                                                      " PNG for rotated OCR audit: " + pixels.error()));
+    }
+    return std::move(*pixels);
+  };
+
   auto upright = provider.ocr_image_bytes(png.bytes());
   if (!upright) {
     return std::unexpected(PdfError::leak_audit("OCR audit failed on page " + std::to_string(page) + ": " +
                                                 upright.error().message()));
   }
-  const auto found = check(upright->combined_text, 0);
+  std::optional<image::Image> pixels;
+  if (identifiers) {
+    auto decoded = decode();
+    if (!decoded) return std::unexpected(decoded.error());
+    pixels = std::move(*decoded);
+  }
+  const auto found = check(*upright, pixels ? pixels->view() : image::ImageView{}, 0);
   if (!found) return std::unexpected(found.error());
   if (*found || visible_char_count(upright->combined_text) > kNearlyEmpty) return findings;
 
-  auto pixels = image::decode_png_rgba(png.bytes());
   if (!pixels) {
-    return std::unexpected(PdfError::image_encoding("Failed to decode page " + std::to_string(page) +
-                                                    " PNG for rotated OCR audit: " + pixels.error()));
+    auto decoded = decode();
+    if (!decoded) return std::unexpected(decoded.error());
+    pixels = std::move(*decoded);
   }
   for (const std::uint16_t rotation : kRotations) {
-    std::expected<WipedBuffer, std::string> turned_png;
-    {
-      const image::Image turned = image::rotate_clockwise(pixels->view(), rotation);
-      turned_png = image::encode_png(turned.view());
-    }
+    const image::Image turned = image::rotate_clockwise(pixels->view(), rotation);
+    auto turned_png = image::encode_png(turned.view());
     if (!turned_png) return std::unexpected(PdfError::image_encoding(turned_png.error()));
     auto recognised = provider.ocr_image_bytes(turned_png->bytes());
     turned_png->wipe();
@@ -91,7 +112,7 @@ Result<std::vector<LeakFinding>, PdfError> ocr_audit_page(const WipedBuffer& png
                                                   std::to_string(rotation) + "\u00b0): " +
                                                   recognised.error().message()));
     }
-    const auto added = check(recognised->combined_text, rotation);
+    const auto added = check(*recognised, turned.view(), rotation);
     if (!added) return std::unexpected(added.error());
     if (*added || visible_char_count(recognised->combined_text) > kNearlyEmpty) break;
   }
