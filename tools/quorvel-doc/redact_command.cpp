@@ -8,7 +8,6 @@
 // {"terms": n, "pages": n, "audit": <report>}. Any failure prints one line
 // that never holds a term, exits 1 and leaves nothing at OUT.
 #include "commands.hpp"
-#include "atomic_write.hpp"
 
 #include <cli.hpp>
 
@@ -123,18 +122,14 @@ int run_redact(Args args, CommandIo io) {
   source.ocr_pages = doc->pages;
   source.dpi = parsed->dpi;
   source.ocr = provider.get();
-  auto exported = share_safe::export_redacted_pdf(
-      source, texts, setup->options, [&](std::span<const std::uint8_t> pdf) -> std::expected<void, std::string> {
-        const std::string_view view(reinterpret_cast<const char*>(pdf.data()), pdf.size());
-        if (auto write_error = write_file_atomically(parsed->out, view)) return std::unexpected(*write_error);
-        return {};
-      });
+  auto exported = share_safe::export_redacted_pdf(source, texts, setup->options, parsed->out);
   bytes->wipe();
   if (!exported) {
     const share_safe::ExportError& e = exported.error();
     if (e.pdf && e.pdf->kind == pdf::PdfError::Kind::UnboxedTarget)
       return fail(io, "a redaction target on page " + std::to_string(e.pdf->page) +
                           " has no box: aborting export to prevent unredacted leak");
+    if (e.stage == share_safe::ExportError::Stage::Write) return fail(io, "cannot write " + parsed->out + ": " + e.message);
     return fail(io, e.message);
   }
   const pdf::LeakAuditReport& report = exported->report;

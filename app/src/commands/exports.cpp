@@ -128,10 +128,7 @@ CommandResultValue export_redacted_pdf(Ctx& ctx, const ArgReader& args) {
     } else {
       input.clean_text = clean.view();
     }
-    auto done = share_safe::export_redacted_pdf(
-        input, texts, *options, [&](std::span<const std::uint8_t> pdf) -> std::expected<void, std::string> {
-          return write_whole_file(**destination, {reinterpret_cast<const char*>(pdf.data()), pdf.size()});
-        });
+    auto done = share_safe::export_redacted_pdf(input, texts, *options, **destination);
     if (document) document->wipe();
     clean.wipe();
     if (!done) {

@@ -2,6 +2,7 @@
 
 #include "quorvel/share_safe/identifier_check.hpp"
 
+#include <quorvel/base/file.hpp>
 #include <quorvel/base/wiped_buffer.hpp>
 #include <quorvel/pdf/burn_in.hpp>
 #include <quorvel/pdf/leak_audit.hpp>
@@ -31,7 +32,7 @@ std::expected<WipedBuffer, ExportError> make_pdf(const ExportSource& source, con
 
 std::expected<RedactedExport, ExportError> export_redacted_pdf(const ExportSource& source, const SessionTexts& texts,
                                                                const core::ScrubOptions& options,
-                                                               const PdfWriter& write) {
+                                                               const std::filesystem::path& destination) {
   auto made = make_pdf(source, texts);
   if (!made) return std::unexpected(std::move(made.error()));
 
@@ -50,8 +51,8 @@ std::expected<RedactedExport, ExportError> export_redacted_pdf(const ExportSourc
   RedactedExport out;
   out.report = std::move(*report);
   if (!out.report.passed) return out;
-  if (auto written = write(made->bytes()); !written)
-    return std::unexpected(ExportError{ExportError::Stage::Write, std::move(written.error()), std::nullopt});
+  if (auto written = write_file_atomically(destination, made->view()); !written)
+    return std::unexpected(ExportError{ExportError::Stage::Write, written.error().message(), std::nullopt});
   out.bytes_written = made->size();
   return out;
 }

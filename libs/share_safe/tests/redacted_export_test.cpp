@@ -6,6 +6,11 @@
 #include <quorvel/core/pass1.hpp>
 
 #include <gmock/gmock.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 namespace quorvel::share_safe {
@@ -60,17 +65,31 @@ const core::ScrubOptions& medical() {
   return options;
 }
 
-// Records what it was asked to write.
-struct Written {
-  std::vector<std::uint8_t> bytes;
-  int calls = 0;
-  PdfWriter writer() {
-    return [this](std::span<const std::uint8_t> pdf) -> std::expected<void, std::string> {
-      ++calls;
-      bytes.assign(pdf.begin(), pdf.end());
-      return {};
-    };
+// A folder of its own for each test's output, removed afterwards.
+class ExportFolder {
+ public:
+  ExportFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "share-safe-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
   }
+  ~ExportFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  [[nodiscard]] std::filesystem::path out() const { return path_ / "redacted.pdf"; }
+  [[nodiscard]] std::vector<std::string> listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
+    return names;
+  }
+  [[nodiscard]] std::string written() const {
+    std::ifstream in(out(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+ private:
+  std::filesystem::path path_;
 };
 
 TEST(RedactedExport, AnIdentifierTheScrubMissedRefusesTheExportUnlessSwitchedOff) {
@@ -89,16 +108,19 @@ TEST(RedactedExport, AnIdentifierTheScrubMissedRefusesTheExportUnlessSwitchedOff
   for (const Case& c : cases) {
     const SessionTexts texts = letter_texts(c.niss);
     auto ocr = reads(c.output_reads);
-    Written written;
+    const ExportFolder folder;
     ExportSource input{.document = source, .dpi = 150, .ocr = &ocr};
-    auto done = export_redacted_pdf(input, texts, medical(), written.writer());
+    auto done = export_redacted_pdf(input, texts, medical(), folder.out());
     ASSERT_TRUE(done.has_value()) << done.error().message;
     EXPECT_EQ(done->report.findings, c.findings) << c.output_reads;
     EXPECT_EQ(done->report.passed, c.findings.empty());
-    EXPECT_EQ(written.calls, c.findings.empty() ? 1 : 0);
-    EXPECT_EQ(done->bytes_written, written.bytes.size());
     if (c.findings.empty()) {
-      EXPECT_EQ(std::string(written.bytes.begin(), written.bytes.begin() + 5), "%PDF-");
+      EXPECT_EQ(folder.listing(), std::vector<std::string>{"redacted.pdf"});
+      EXPECT_EQ(done->bytes_written, folder.written().size());
+      EXPECT_TRUE(folder.written().starts_with("%PDF-"));
+    } else {
+      EXPECT_TRUE(folder.listing().empty());  // nothing, not even a temporary file
+      EXPECT_EQ(done->bytes_written, 0u);
     }
   }
 }
@@ -116,14 +138,14 @@ TEST(RedactedExport, TheCleanTextRouteKeepsItsPlaceholdersButNotAMissedIdentifie
   for (const Case& c : cases) {
     const SessionTexts texts = letter_texts(NissSpan::Active);
     auto ocr = reads(c.clean);
-    Written written;
+    const ExportFolder folder;
     ExportSource input{.clean_text = c.clean, .ocr = &ocr};
-    auto done = export_redacted_pdf(input, texts, medical(), written.writer());
+    auto done = export_redacted_pdf(input, texts, medical(), folder.out());
     ASSERT_TRUE(done.has_value()) << done.error().message;
     std::vector<std::string> details;
     for (const LeakFinding& f : done->report.findings) details.push_back(f.detail);
     EXPECT_EQ(details, c.details) << c.clean;
-    EXPECT_EQ(written.calls, c.details.empty() ? 1 : 0);
+    EXPECT_EQ(folder.listing().size(), c.details.empty() ? 1u : 0u);
   }
 }
 
@@ -133,18 +155,15 @@ TEST(RedactedExport, FailuresNameTheirStageAndWriteNothing) {
   const std::vector<std::uint8_t> source = letter_pdf();
 
   ExportSource input{.document = source, .dpi = 150, .ocr = &ocr};
-  auto refused = export_redacted_pdf(input, texts, medical(),
-                                     [](std::span<const std::uint8_t>) -> std::expected<void, std::string> {
-                                       return std::unexpected(std::string("No space left on device"));
-                                     });
+  const ExportFolder folder;
+  auto refused = export_redacted_pdf(input, texts, medical(), folder.out().parent_path() / "no-such-folder" / "x.pdf");
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().stage, ExportError::Stage::Write);
-  EXPECT_EQ(refused.error().message, "No space left on device");
+  EXPECT_EQ(refused.error().message, "No such file or directory");
 
   const std::vector<std::uint8_t> junk = {'%', 'P', 'D', 'F'};
-  Written written;
   input.document = junk;
-  auto unreadable = export_redacted_pdf(input, texts, medical(), written.writer());
+  auto unreadable = export_redacted_pdf(input, texts, medical(), folder.out());
   ASSERT_FALSE(unreadable.has_value());
   EXPECT_EQ(unreadable.error().stage, ExportError::Stage::Make);
   ASSERT_TRUE(unreadable.error().pdf.has_value());
@@ -154,10 +173,10 @@ TEST(RedactedExport, FailuresNameTheirStageAndWriteNothing) {
       [](const image::Image&) -> std::expected<std::string, std::string> { return std::unexpected(std::string("down")); });
   input.document = source;
   input.ocr = &broken_ocr;
-  auto unaudited = export_redacted_pdf(input, texts, medical(), written.writer());
+  auto unaudited = export_redacted_pdf(input, texts, medical(), folder.out());
   ASSERT_FALSE(unaudited.has_value());
   EXPECT_EQ(unaudited.error().stage, ExportError::Stage::Audit);
-  EXPECT_EQ(written.calls, 0);
+  EXPECT_TRUE(folder.listing().empty());
 }
 
 }  // namespace

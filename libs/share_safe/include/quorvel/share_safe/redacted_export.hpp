@@ -2,18 +2,20 @@
 // desktop program and `quorvel-doc redact`: make the PDF (the source
 // document burned in, or without one the clean text typeset), audit it for
 // the session's terms and, with the session's rules, for any direct
-// identifier still readable, and hand it to `write` only when it passed.
+// identifier still readable, and write it to the destination only when it
+// passed.
 //
 //   auto texts = share_safe::session_texts(source_text, spans);
 //   share_safe::ExportSource source{.document = pdf_bytes, .ocr_pages = pages, .dpi = 200};
-//   auto done = share_safe::export_redacted_pdf(source, texts, scrub_options, write_atomically_to(out));
+//   auto done = share_safe::export_redacted_pdf(source, texts, scrub_options, out_path);
 //   if (!done) fail(done.error().message);                  // nothing written
 //   else if (!done->report.passed) refuse(done->report);     // nothing written
 //   else report(done->bytes_written, done->report);
 //
-// `write` is the caller's atomic writer (a temporary file in the
-// destination's folder, flushed to disk, renamed over the destination), so
-// a failed write leaves no partial file. The made PDF is wiped on return.
+// The file is written atomically (quorvel/base/file.hpp: a temporary file
+// in the destination's folder, flushed to disk, renamed over the
+// destination), so a failed write leaves no partial file and an existing
+// file at the destination stays as it was. The made PDF is wiped on return.
 #pragma once
 
 #include "quorvel/share_safe/session_texts.hpp"
@@ -27,7 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <functional>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,9 +46,6 @@ struct ExportSource {
   std::size_t ocr_workers = 0;              // 0: one per hardware thread
 };
 
-// Writes the whole PDF or fails with the system's text.
-using PdfWriter = std::function<std::expected<void, std::string>(std::span<const std::uint8_t> pdf)>;
-
 struct RedactedExport {
   pdf::LeakAuditReport report;     // not passed: nothing was written
   std::uint64_t bytes_written = 0;  // the PDF's size when written
@@ -55,12 +54,12 @@ struct RedactedExport {
 struct ExportError {
   enum class Stage { Make, Audit, Write };
   Stage stage = Stage::Make;
-  std::string message;               // the display text: the PDF error's, the typesetter's or the writer's
+  std::string message;               // the display text: the PDF error's, the typesetter's or the system's
   std::optional<pdf::PdfError> pdf;  // burn-in and audit failures
 };
 
 std::expected<RedactedExport, ExportError> export_redacted_pdf(const ExportSource& source, const SessionTexts& texts,
                                                                const core::ScrubOptions& options,
-                                                               const PdfWriter& write);
+                                                               const std::filesystem::path& destination);
 
 }  // namespace quorvel::share_safe
