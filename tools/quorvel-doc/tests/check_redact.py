@@ -109,6 +109,20 @@ with tempfile.TemporaryDirectory() as tmp:
     sources = {f["source"] for f in json.loads(leaky.stdout)["findings"]}
     assert {"pdfium:page_1", "ocr:page_2"} <= sources, sources
 
+    # With a pack it also re-detects, terms or not: the source's identifiers
+    # are findings that do not quote them; the redacted output has none.
+    detected = run([doc_tool, "audit", letter, "--pack", "medical"])
+    assert detected.returncode == 3, (detected.returncode, detected.stderr)
+    details = [f["detail"] for f in json.loads(detected.stdout)["findings"]]
+    for expected in ("Detected NISS readable on page 1", "Detected IBAN readable on page 1",
+                     "Detected NISS readable on page 2"):
+        assert expected in details, details
+    assert not any(t.lower() in detected.stdout.decode().lower() for t in TERMS), detected.stdout
+    clean = run([doc_tool, "audit", out_pdf, "--terms", terms_file, "--pack", "medical", "--preset", "be-gp"])
+    assert clean.returncode == 0, clean.stdout
+    unknown = run([doc_tool, "audit", out_pdf, "--pack", "no-such-pack"])
+    assert unknown.returncode == 1 and unknown.stderr.decode().count("\n") == 1, unknown.stderr
+
     # Failures print one line, never a term, and leave nothing at OUT.
     not_pdf = os.path.join(tmp, "not.pdf")
     with open(not_pdf, "wb") as f:
