@@ -129,7 +129,8 @@ int run_redact(Args args, CommandIo io) {
     if (e.pdf && e.pdf->kind == pdf::PdfError::Kind::UnboxedTarget)
       return fail(io, "a redaction target on page " + std::to_string(e.pdf->page) +
                           " has no box: aborting export to prevent unredacted leak");
-    if (e.stage == share_safe::ExportError::Stage::Write) return fail(io, "cannot write " + parsed->out + ": " + e.message);
+    if (e.stage == share_safe::ExportError::Stage::Write)
+      return fail(io, "cannot write " + parsed->out + ": " + e.message);
     return fail(io, e.message);
   }
   const pdf::LeakAuditReport& report = exported->report;

@@ -118,7 +118,8 @@ CommandResultValue export_redacted_pdf(Ctx& ctx, const ArgReader& args) {
     // scrub missed: no export rather than a weaker check.
     if (!options) {
       if (document) document->wipe();
-      return std::unexpected(std::string("The session's detection settings are unavailable. Scrub the document again to export it."));
+      return std::unexpected(
+          std::string("The session's detection settings are unavailable. Scrub the document again to export it."));
     }
     share_safe::ExportSource input;
     if (mode == "burn_in" && document) {

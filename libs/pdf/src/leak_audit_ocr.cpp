@@ -6,6 +6,7 @@
 #include <quorvel/text/unicode.hpp>
 #include <quorvel/text/utf8.hpp>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -86,8 +87,11 @@ Result<std::vector<LeakFinding>, PdfError> ocr_audit_page(const WipedBuffer& png
     return std::unexpected(PdfError::leak_audit("OCR audit failed on page " + std::to_string(page) + ": " +
                                                 upright.error().message()));
   }
+  // The picture is needed to tell bars from words only when there are words.
+  const bool has_words = std::any_of(upright->pages.begin(), upright->pages.end(),
+                                     [](const ocr::OcrPage& p) { return !p.words.empty(); });
   std::optional<image::Image> pixels;
-  if (identifiers) {
+  if (identifiers && has_words) {
     auto decoded = decode();
     if (!decoded) return std::unexpected(decoded.error());
     pixels = std::move(*decoded);

@@ -169,8 +169,9 @@ TEST(RedactedExport, FailuresNameTheirStageAndWriteNothing) {
   ASSERT_TRUE(unreadable.error().pdf.has_value());
   EXPECT_EQ(unreadable.error().message, unreadable.error().pdf->message());
 
-  auto broken_ocr = pdf::testing::PictureOcr(
-      [](const image::Image&) -> std::expected<std::string, std::string> { return std::unexpected(std::string("down")); });
+  auto broken_ocr = pdf::testing::PictureOcr([](const image::Image&) -> std::expected<std::string, std::string> {
+    return std::unexpected(std::string("down"));
+  });
   input.document = source;
   input.ocr = &broken_ocr;
   auto unaudited = export_redacted_pdf(input, texts, medical(), folder.out());

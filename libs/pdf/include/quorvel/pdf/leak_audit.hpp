@@ -49,7 +49,7 @@ namespace quorvel::pdf::audit {
 using IdentifierDetector = std::function<std::expected<std::vector<std::string>, std::string>(std::string_view text)>;
 
 struct AuditOptions {
-  std::size_t ocr_workers = 0;     // 0: one per hardware thread
+  std::size_t ocr_workers = 0;          // 0: one per hardware thread
   IdentifierDetector identifiers = {};  // empty: the terms alone
 };
 

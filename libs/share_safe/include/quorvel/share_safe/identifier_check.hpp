@@ -28,6 +28,7 @@ pdf::audit::IdentifierDetector identifier_detector(core::ScrubOptions options, c
 // Whether an identifier found in the output is deliberate: its letters and
 // digits, once every placeholder's letters and digits are taken out, are
 // none at all or lie within the letters and digits of one kept text.
-bool is_deliberate(std::string_view found, std::span<const std::string> kept, std::span<const std::string> placeholders);
+bool is_deliberate(std::string_view found, std::span<const std::string> kept,
+                   std::span<const std::string> placeholders);
 
 }  // namespace quorvel::share_safe
