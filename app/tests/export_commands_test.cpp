@@ -177,6 +177,23 @@ TEST_F(CommandTest, ExportsNeedACleanText) {
 namespace quorvel::app::testing {
 namespace {
 
+// The audit detects again with the rules the session was scrubbed with;
+// without them the export is refused rather than checked less.
+TEST_F(ExportsWithSession, ARedactedExportNeedsTheRulesOfItsScrub) {
+  {
+    auto held = state().session_scrub_options.lock();
+    ASSERT_TRUE(held.has_value());
+    ASSERT_TRUE((**held).has_value());
+    EXPECT_TRUE((**held)->pack.has_value());
+    (**held).reset();
+  }
+  const fs::path out = save_to("redacted.pdf");
+  EXPECT_EQ(error("export_redacted_pdf"),
+            "The session's detection settings are unavailable. Scrub the document again to export it.");
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_TRUE(fs::is_empty(out.parent_path()));
+}
+
 TEST_F(ExportsWithSession, CleanDocxAndPdf) {
   const fs::path docx = save_to("clean.docx");
   const std::uint64_t docx_size = ok("export_clean_docx");
