@@ -6,7 +6,9 @@
 // of a switched-off span) or the session's own placeholder (the clean-text
 // PDF prints "[PATIENT_1]" where a header label announces a name).
 //
-//   AuditOptions options{.identifiers = share_safe::identifier_detector(scrub_options, texts)};
+//   pdf::audit::AuditOptions options;
+//   options.identifiers = share_safe::identifier_detector(scrub_options, texts);
+//   auto report = pdf::audit::verify_pdf_no_leaks(pdf, texts.terms, options);
 //
 // The detector holds its own copies (wiped when the last copy of it goes)
 // and may be called from several threads at once.
