@@ -15,8 +15,11 @@
 namespace quorvel::ingest {
 namespace {
 
+// The parts that hold document text: the body, headers and footers, and the
+// footnotes and endnotes. Comments ("word/comments.xml") are reviewers'
+// remarks, not the document's text, and are not read.
 bool is_text_part(std::string_view name) {
-  if (name == "word/document.xml") return true;
+  if (name == "word/document.xml" || name == "word/footnotes.xml" || name == "word/endnotes.xml") return true;
   if (!name.ends_with(".xml")) return false;
   return name.starts_with("word/header") || name.starts_with("word/footer");
 }
@@ -101,13 +104,15 @@ class PartWalker {
     pugi::xml_node node = doc.first_child();
     std::size_t depth = 1;
     while (node) {
-      if (auto e = enter(node)) return e;
-      if (node.first_child()) {
-        if (++depth > max_depth_) return "XML nesting deeper than " + std::to_string(max_depth_) + " levels";
-        node = node.first_child();
-        continue;
+      if (!is_note_separator(node)) {
+        if (auto e = enter(node)) return e;
+        if (node.first_child()) {
+          if (++depth > max_depth_) return "XML nesting deeper than " + std::to_string(max_depth_) + " levels";
+          node = node.first_child();
+          continue;
+        }
+        if (node.type() == pugi::node_element && !self_closing_element(node)) leave(node);
       }
-      if (node.type() == pugi::node_element && !self_closing_element(node)) leave(node);
       while (node && !node.next_sibling()) {
         node = node.parent();
         --depth;
@@ -123,6 +128,20 @@ class PartWalker {
   bool self_closing_element(pugi::xml_node node) const {
     if (node.first_child()) return false;
     return self_closing(source_, static_cast<std::size_t>(node.offset_debug()));
+  }
+
+  // The separator lines a word processor keeps among the footnotes and
+  // endnotes: layout, not notes. Their paragraphs would add blank lines.
+  static bool is_note_separator(pugi::xml_node node) {
+    if (node.type() != pugi::node_element) return false;
+    const std::string_view name = local_name(node.name());
+    if (name != "footnote" && name != "endnote") return false;
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+      if (local_name(a.name()) != "type") continue;
+      const std::string_view type(a.value());
+      return type == "separator" || type == "continuationSeparator" || type == "continuationNotice";
+    }
+    return false;
   }
 
   std::optional<std::string> enter(pugi::xml_node node) {

@@ -9,6 +9,7 @@ std::string IngestError::message() const {
     case Kind::Ocr: return "OCR error: " + detail;
     case Kind::Docx: return "DOCX archive error: " + detail;
     case Kind::InvalidUtf8: return "invalid UTF-8 text: " + detail;
+    case Kind::TooLarge: return "file too large (more than " + detail + ")";
   }
   return detail;
 }

@@ -4,42 +4,20 @@
 #include "pdf_ingest.hpp"
 #include "utf8_check.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
+#include <quorvel/base/file.hpp>
+
+#include <algorithm>
 
 namespace quorvel::ingest {
 namespace {
 
-std::string os_message(int error) { return std::error_code(error, std::system_category()).message(); }
-
-std::expected<WipedBuffer, IngestError> read_whole_file(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(IngestError::io(os_message(errno)));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  WipedBuffer bytes;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char chunk[64 * 1024];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int error = errno;
-      secure_zero(chunk, sizeof chunk);
-      return std::unexpected(IngestError::io(os_message(error)));
-    }
-    if (n == 0) break;
-    bytes.append(std::string_view(chunk, static_cast<std::size_t>(n)));
+std::expected<WipedBuffer, IngestError> read_document(const std::filesystem::path& path) {
+  auto bytes = read_whole_file(path, kMaxDocumentBytes);
+  if (bytes) return std::move(*bytes);
+  if (bytes.error().kind == FileReadError::Kind::TooLarge) {
+    return std::unexpected(IngestError::too_large(size_text(bytes.error().limit)));
   }
-  secure_zero(chunk, sizeof chunk);
-  return bytes;
+  return std::unexpected(IngestError::io(bytes.error().message()));
 }
 
 // Best effort for text that arrives in plain strings from other components.
@@ -64,7 +42,7 @@ std::expected<IngestedDocument, IngestError> ingest_file(const std::filesystem::
                                                          const ocr::OcrProvider& provider) {
   auto kind = detect_source_kind(path);
   if (!kind) return std::unexpected(kind.error());
-  auto bytes = read_whole_file(path);
+  auto bytes = read_document(path);
   if (!bytes) return std::unexpected(bytes.error());
   return ingest_bytes(std::move(*bytes), *kind, provider);
 }
@@ -93,7 +71,8 @@ std::expected<IngestedDocument, IngestError> ingest_bytes(WipedBuffer bytes, Sou
       if (!result) return std::unexpected(IngestError::ocr(result.error().message()));
       doc.text = WipedBuffer::from(result->combined_text);
       zero_string(result->combined_text);
-      doc.page_count = 1;
+      // Every frame of a multi-page image (a scanned TIFF) is a page.
+      doc.page_count = std::max<std::size_t>(result->page_count, 1);
       doc.pages = std::move(result->pages);
       doc.ocr_used = true;
       return doc;

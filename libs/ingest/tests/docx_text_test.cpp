@@ -71,6 +71,34 @@ TEST(DocxText, BodyFirstThenHeadersAndFootersInDirectoryOrder) {
   EXPECT_EQ(extract(make_zip({{"word/header1.xml", part("Only")}})), "Only");
 }
 
+// Footnotes and endnotes as a word processor writes them: the separator
+// notes come first and hold no text; the references in the body give nothing.
+// The comment is a reviewer's remark and stays out of the text.
+TEST(DocxText, FootnotesAndEndnotesAfterTheBodyCommentsLeftOut) {
+  const std::string ns = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+  auto notes = [&](const char* root, const char* note, const char* text) {
+    const std::string n(note);
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:") + root + " " + ns +
+           ">" + "<w:" + n + " w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:" + n +
+           "><w:" + n + " w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r></w:p></w:" +
+           n + "><w:" + n + " w:id=\"1\"><w:p><w:r><w:" + n + "Ref/></w:r><w:r><w:t xml:space=\"preserve\"> " + text +
+           "</w:t></w:r></w:p></w:" + n + "></w:" + root + ">";
+  };
+  const std::string body =
+      "<w:p><w:commentRangeStart w:id=\"0\"/><w:r><w:t>Seen by Dr Martin</w:t></w:r><w:commentRangeEnd w:id=\"0\"/>"
+      "<w:r><w:commentReference w:id=\"0\"/></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r>"
+      "<w:r><w:endnoteReference w:id=\"1\"/></w:r></w:p>";
+  const std::string comments = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:comments " + ns +
+                               "><w:comment w:id=\"0\" w:author=\"Reviewer\"><w:p><w:r><w:t>Call Anna Peeters"
+                               "</w:t></w:r></w:p></w:comment></w:comments>";
+  const std::string docx = make_zip({{"[Content_Types].xml", "<Types/>"},
+                                     {"word/document.xml", wrap_document(body)},
+                                     {"word/comments.xml", comments},
+                                     {"word/footnotes.xml", notes("footnotes", "footnote", "Born 12 May 1961")},
+                                     {"word/endnotes.xml", notes("endnotes", "endnote", "Address: 4 Rue Haute")}});
+  EXPECT_EQ(extract(docx), "Seen by Dr Martin\n\n Born 12 May 1961\n\n Address: 4 Rue Haute");
+}
+
 TEST(DocxText, XmlWithByteOrderMark) {
   std::string xml = "\xEF\xBB\xBF" + wrap_document("<w:p><w:r><w:t>a</w:t></w:r></w:p><w:p/>");
   EXPECT_EQ(extract(make_zip({{"word/document.xml", xml}})), "a");

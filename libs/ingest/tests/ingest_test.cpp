@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvel::ingest {
@@ -70,6 +71,13 @@ TEST_F(IngestFiles, PlainTextKeepsBytesExactly) {
 
 TEST_F(IngestFiles, Failures) {
   fs::create_directories(dir_ / "folder.txt");
+  // Inputs that are not ordinary files fail at once: a FIFO without a writer
+  // would block the read, a device would never end, a sparse file claims
+  // gigabytes it does not hold.
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.txt").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir_ / "zero.txt");
+  std::ofstream(dir_ / "huge.log").close();
+  fs::resize_file(dir_ / "huge.log", std::uint64_t{3} << 30);
   struct Case {
     fs::path path;
     std::string expected;
@@ -79,6 +87,9 @@ TEST_F(IngestFiles, Failures) {
       {write("surrogate.txt", "\xED\xA0\x80"), "invalid UTF-8 text: invalid utf-8 sequence of 1 bytes from index 0"},
       {dir_ / "missing.txt", "I/O error: No such file or directory"},
       {dir_ / "folder.txt", "I/O error: Is a directory"},
+      {dir_ / "pipe.txt", "I/O error: not a regular file"},
+      {dir_ / "zero.txt", "I/O error: not a regular file"},
+      {dir_ / "huge.log", "file too large (more than 256 MiB)"},
       {dir_ / "missing.exe", "unsupported file format: exe"},  // decided before reading
       {write("fake.docx", "not a zip"), "DOCX archive error: Not a zip archive"},
       {write("scan.png", "\x89PNG"), "OCR error: OCR provider unavailable: no sidecar in this test"},
@@ -107,6 +118,21 @@ TEST_F(IngestFiles, ImageGoesToTheProvider) {
   EXPECT_EQ(doc->pages[0].words[0].text, "Hello");
   EXPECT_FALSE(doc->original_bytes);
   EXPECT_EQ(doc->source_kind, SourceKind::Image);
+}
+
+TEST_F(IngestFiles, EveryFrameOfAnImageIsAPage) {
+  ocr::OcrDocument result;
+  result.pages.push_back({1, "First", 100, 50, {}, "vision-ocr"});
+  result.pages.push_back({2, "Second", 100, 50, {}, "vision-ocr"});
+  result.combined_text = "First\fSecond";
+  result.page_count = 2;
+  result.ocr_used = true;
+  FakeOcr provider(result);
+  auto doc = ingest_file(write("scan.tiff", "tiff bytes"), provider);
+  ASSERT_TRUE(doc) << doc.error().message();
+  EXPECT_EQ(doc->page_count, 2u);
+  EXPECT_EQ(doc->pages.size(), 2u);
+  EXPECT_EQ(doc->text.view(), "First\fSecond");
 }
 
 TEST_F(IngestFiles, OwnDocxReadsBack) {

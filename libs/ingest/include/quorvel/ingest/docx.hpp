@@ -1,7 +1,8 @@
 // DOCX text and the clean DOCX writer.
 //
-// Reading: the body ("word/document.xml") first, then every header and
-// footer part in the archive's directory order, each part's text with its
+// Reading: the body ("word/document.xml") first, then every header, footer,
+// footnotes and endnotes part in the archive's directory order (comments are
+// not document text and are left out), each part's text with its
 // trailing white space removed, joined by one blank line. Text is taken only
 // from text elements ("t", any prefix), whitespace-only runs included; a
 // paragraph's end gives a line feed, "tab" a tab, "br" and "cr" a line feed

@@ -14,6 +14,7 @@ struct IngestError {
     Ocr,                // detail: the display text of the OCR or PDF error
     Docx,               // detail: the ZIP or XML reader's message
     InvalidUtf8,        // detail: the decoder's message (names the byte position)
+    TooLarge,           // detail: the size limit ("256 MiB")
   };
 
   Kind kind = Kind::Io;
@@ -24,9 +25,11 @@ struct IngestError {
   static IngestError ocr(std::string message) { return {Kind::Ocr, std::move(message)}; }
   static IngestError docx(std::string message) { return {Kind::Docx, std::move(message)}; }
   static IngestError invalid_utf8(std::string message) { return {Kind::InvalidUtf8, std::move(message)}; }
+  static IngestError too_large(std::string limit) { return {Kind::TooLarge, std::move(limit)}; }
 
   // "unsupported file format: {}", "I/O error: {}", "OCR error: {}",
-  // "DOCX archive error: {}", "invalid UTF-8 text: {}"
+  // "DOCX archive error: {}", "invalid UTF-8 text: {}",
+  // "file too large (more than {})"
   [[nodiscard]] std::string message() const;
 
   friend bool operator==(const IngestError&, const IngestError&) = default;

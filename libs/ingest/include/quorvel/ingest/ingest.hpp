@@ -12,11 +12,17 @@
 // OCR fallback; images through the OCR provider; DOCX files are unpacked here
 // (see docx.hpp). Everything runs synchronously on the calling thread.
 //
+// Files are read only when they are regular files (a FIFO or a device under
+// a document's name fails at once instead of blocking) of at most
+// kMaxDocumentBytes; a larger one fails with "file too large (more than
+// 256 MiB)" before a byte of it is read.
+//
 // The document's text and bytes live in wiped buffers: they are zeroed when
 // the document is released or wiped, and the input bytes are zeroed whether
 // the ingest succeeds or fails.
 #pragma once
 
+#include "quorvel/base/file.hpp"
 #include "quorvel/base/wiped_buffer.hpp"
 #include "quorvel/ingest/error.hpp"
 #include "quorvel/ingest/source_kind.hpp"
@@ -24,6 +30,7 @@
 #include "quorvel/ocr/records.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -31,10 +38,14 @@
 
 namespace quorvel::ingest {
 
+// The largest input file read: far above any text or office document a
+// person writes, small enough that a hostile file cannot exhaust memory.
+inline constexpr std::uint64_t kMaxDocumentBytes = mebibytes(256);
+
 struct IngestedDocument {
-  std::optional<std::size_t> page_count;   // PDF: from extraction; image: 1; otherwise none
+  std::optional<std::size_t> page_count;   // PDF: from extraction; image: its frames; otherwise none
   WipedBuffer text;                        // the document's whole text
-  std::vector<ocr::OcrPage> pages;         // PDF: extraction's pages; image: the OCR page
+  std::vector<ocr::OcrPage> pages;         // PDF: extraction's pages; image: one OCR page a frame
   std::optional<WipedBuffer> original_bytes;  // PDF only: the file's bytes, for burn-in
   bool ocr_used = false;                   // PDF: extraction's flag; image: true
   SourceKind source_kind = SourceKind::PlainText;
