@@ -3,18 +3,12 @@
 #include <quorvel/text/split.hpp>
 #include <quorvel/text/utf8.hpp>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <quorvel/base/file.hpp>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
-#include <random>
-#include <sstream>
 #include <system_error>
 
 // Host names of the default AI web apps: build configuration (see app/CMakeLists.txt).
@@ -173,12 +167,11 @@ fs::path host_app_cache_dir() {
 AppSettings load_settings() { return load_settings(app_support_dir()); }
 
 AppSettings load_settings(const fs::path& folder) {
-  std::ifstream in(folder / kSettingsFileName, std::ios::binary);
-  if (!in) return AppSettings{};
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return AppSettings{};
-  auto parsed = settings_from_json_text(text.str());
+  // A file past the limit, or one that is not a regular file (a FIFO, a
+  // device), is unreadable like a missing one: the defaults.
+  auto text = read_whole_file(folder / kSettingsFileName, kMaxSettingsFileBytes);
+  if (!text) return AppSettings{};
+  auto parsed = settings_from_json_text(text->view());
   if (!parsed) return AppSettings{};
   return normalize_settings(std::move(*parsed));
 }
@@ -187,79 +180,13 @@ std::expected<void, std::string> save_settings(const AppSettings& settings) {
   return save_settings(settings, app_support_dir());
 }
 
-namespace {
-
-std::string os_error(int code) { return std::error_code(code, std::generic_category()).message(); }
-
-// A closed file descriptor on every path.
-class Fd {
- public:
-  explicit Fd(int fd) noexcept : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { close(); }
-  [[nodiscard]] int get() const noexcept { return fd_; }
-  int close() noexcept {
-    int rc = 0;
-    if (fd_ >= 0) rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
-
-std::string temporary_name() {
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  std::string name = ".settings.json.";
-  for (int i = 0; i < 8; ++i) name += kDigits[random() % 36];
-  return name + ".tmp";
-}
-
-}  // namespace
-
 std::expected<void, std::string> save_settings(const AppSettings& settings, const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return std::unexpected(ec.message());
-
-  const std::string text = settings_pretty_text(settings);
-  // The new text goes to a file of its own first: the old settings stay
-  // whole until the rename replaces them in one step.
-  fs::path temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temporary = folder / temporary_name();
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return std::unexpected(os_error(errno));
-  }
-  if (fd < 0) return std::unexpected(os_error(EEXIST));
-  Fd file(fd);
-  auto fail = [&](int code) -> std::expected<void, std::string> {
-    file.close();
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    return std::unexpected(os_error(code));
-  };
-
-  std::size_t written = 0;
-  while (written < text.size()) {
-    ssize_t n = ::write(file.get(), text.data() + written, text.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::fsync(file.get()) != 0) return fail(errno);
-  if (file.close() != 0) return fail(errno);
-  if (::rename(temporary.c_str(), (folder / kSettingsFileName).c_str()) != 0) return fail(errno);
-  // Make the rename itself durable; a failure here loses nothing already written.
-  if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
+  // The old settings stay whole until the new text replaces them in one step.
+  if (auto written = write_file_atomically(folder / kSettingsFileName, settings_pretty_text(settings)); !written) {
+    return std::unexpected(written.error().message());
   }
   return {};
 }

@@ -54,8 +54,16 @@ std::expected<std::uint64_t, std::string> read_u64(const Json& value) {
   return std::unexpected(invalid_type(value, "u64"));
 }
 
+// A list of more entries than the settings keep is refused before any is read.
+std::expected<void, std::string> check_list_length(const Json& value) {
+  if (value.size() <= kMaxSettingsListEntries) return {};
+  return std::unexpected("invalid length " + std::to_string(value.size()) + ", expected at most " +
+                         std::to_string(kMaxSettingsListEntries) + " entries");
+}
+
 std::expected<std::vector<std::string>, std::string> read_string_list(const Json& value) {
   if (!value.is_array()) return std::unexpected(invalid_type(value, "a sequence"));
+  if (auto length = check_list_length(value); !length) return std::unexpected(length.error());
   std::vector<std::string> out;
   out.reserve(value.size());
   for (const Json& element : value) {
@@ -302,6 +310,7 @@ std::expected<AiShortcut, std::string> ai_shortcut_from_json(const Json& value) 
 
 std::expected<std::vector<AiShortcut>, std::string> ai_shortcuts_from_json(const Json& value) {
   if (!value.is_array()) return std::unexpected(invalid_type(value, "a sequence"));
+  if (auto length = check_list_length(value); !length) return std::unexpected(length.error());
   std::vector<AiShortcut> out;
   out.reserve(value.size());
   for (const Json& element : value) {

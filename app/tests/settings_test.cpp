@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 namespace fs = std::filesystem;
@@ -42,6 +43,23 @@ struct ReadCase {
   // the file must be discarded for the Default record.
   std::function<void(AppSettings&)> expect;
 };
+
+std::string repeated(const std::string& element, std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) out += (i ? ", " : "") + element;
+  return out;
+}
+
+// `count` valid shortcuts, "s0" to "s{count-1}".
+std::string shortcuts(std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    out += (i ? ", " : "") + std::string(R"({"id": "s)") + n + R"(", "enabled": true, "name": "S)" + n +
+           R"(", "url": "https://s)" + n + R"(.example/"})";
+  }
+  return out;
+}
 
 TEST(SettingsReader, FileCases) {
   const std::vector<ReadCase> cases = {
@@ -87,6 +105,14 @@ TEST(SettingsReader, FileCases) {
       {"empty file", "", nullptr},
       {"byte-order mark", "\xEF\xBB\xBF{}", nullptr},
       {"invalid UTF-8", "{\"language\": \"\xC3\x28\"}", nullptr},
+      {"64 shortcuts: the first three kept", R"({"aiShortcuts": [)" + shortcuts(64) + "]}",
+       [](AppSettings& s) {
+         s.ai_shortcuts = {{"s0", true, "S0", "https://s0.example/"}, {"s1", true, "S1", "https://s1.example/"},
+                           {"s2", true, "S2", "https://s2.example/"}};
+       }},
+      {"65 shortcuts: past the list limit", R"({"aiShortcuts": [)" + shortcuts(65) + "]}", nullptr},
+      {"65 visible packs: past the list limit", R"({"visiblePacks": [)" + repeated("\"general\"", 65) + "]}",
+       nullptr},
       {"deep nesting in an unknown key", "{\"x\": " + std::string(200, '[') + std::string(200, ']') + "}", nullptr},
   };
   for (const ReadCase& c : cases) {
@@ -115,6 +141,45 @@ TEST(SettingsReader, NoFileGivesTheDefaultRecord) {
   EXPECT_EQ(load_settings(dir.path()), AppSettings{});
 }
 
+// What is not an ordinary settings file gives the defaults at once: a FIFO
+// without a writer would block start-up, a device or a sparse file of
+// gigabytes would be read without end.
+TEST(SettingsReader, InputsThatAreNotOrdinaryFilesGiveTheDefaults) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  const std::string valid = R"({"language": "fr"})";
+  const Case cases[] = {
+      {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+      {"3 GiB sparse file",
+       [](const fs::path& p) {
+         write_file(p, "");
+         fs::resize_file(p, std::uint64_t{3} << 30);
+       }},
+      {"valid, one byte past 1 MiB",
+       [&](const fs::path& p) { write_file(p, valid + std::string(kMaxSettingsFileBytes - valid.size() + 1, ' ')); }},
+      {"a million shortcuts",
+       [](const fs::path& p) {
+         std::string text = R"({"aiShortcuts": [)";
+         for (int i = 0; i < 1'000'000; ++i) text += R"({"id": "a", "enabled": true, "name": "A", "url": "u"},)";
+         text.back() = ']';
+         write_file(p, text + "}");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    c.make(dir.path() / "settings.json");
+    EXPECT_EQ(load_settings(dir.path()), AppSettings{});
+  }
+  // At the limit it is still read.
+  TempDir dir;
+  write_file(dir.path() / "settings.json", valid + std::string(kMaxSettingsFileBytes - valid.size(), ' '));
+  EXPECT_EQ(load_settings(dir.path()).language, "fr");
+}
+
 TEST(SettingsReader, ErrorsNameTheKeyOrValue) {
   EXPECT_EQ(settings_from_json_text(R"({"language": "x", "language": "y"})").error(), "duplicate field `language`");
   EXPECT_EQ(settings_from_json_text(R"({"onboardingComplete": true, "onboardingCompleted": false})").error(),
@@ -123,6 +188,11 @@ TEST(SettingsReader, ErrorsNameTheKeyOrValue) {
             "unknown variant `never`, expected one of `hide`, `auto`, `always`");
   auto shortcut = ai_shortcuts_from_json(quorvel::Json::parse(R"([{"id": "a", "enabled": true, "name": "A"}])"));
   EXPECT_EQ(shortcut.error(), "missing field `url`");
+  // A list past the limit is refused from its length, before any entry is read.
+  auto million = ai_shortcuts_from_json(quorvel::Json(std::vector<std::nullptr_t>(1'000'000, nullptr)));
+  EXPECT_EQ(million.error(), "invalid length 1000000, expected at most 64 entries");
+  EXPECT_EQ(settings_from_json_text(R"({"visiblePacks": [)" + repeated("\"general\"", 65) + "]}").error(),
+            "invalid length 65, expected at most 64 entries for key `visiblePacks`");
   auto wrong = ai_shortcut_from_json(quorvel::Json::parse(R"({"id": "a", "enabled": "yes", "name": "A", "url": "u"})"));
   EXPECT_EQ(wrong.error(), "invalid type: string, expected a boolean for key `enabled`");
 }

@@ -1,5 +1,7 @@
 #include "documents.hpp"
 
+#include <quorvel/base/file.hpp>
+
 #include <quorvel/ingest/docx.hpp>
 #include <quorvel/ingest/ingest.hpp>
 #include <quorvel/ocr/provider.hpp>
@@ -19,6 +21,12 @@ std::expected<IngestedFile, std::string> ingest_document(const std::filesystem::
   out.pages = document->pages;
   out.ocr_used = document->ocr_used;
   return out;
+}
+
+std::expected<WipedBuffer, std::string> read_pdf_file(const std::filesystem::path& path) {
+  auto bytes = read_whole_file(path, ingest::kMaxDocumentBytes);
+  if (!bytes) return std::unexpected("Failed to read PDF: " + bytes.error().message());
+  return std::move(*bytes);
 }
 
 std::expected<ocr::OcrDocument, std::string> extract_pdf(std::span<const std::uint8_t> pdf) {

@@ -30,6 +30,10 @@ struct IngestedFile {
 // Any supported file by its extension, with a new default OCR provider.
 std::expected<IngestedFile, std::string> ingest_document(const std::filesystem::path& path);
 
+// A PDF's bytes, read as documents are read (a regular file of at most the
+// document size limit). The error is "Failed to read PDF: {}" with the reason.
+std::expected<WipedBuffer, std::string> read_pdf_file(const std::filesystem::path& path);
+
 // Text and word boxes of PDF bytes, OCR where a page needs it.
 std::expected<ocr::OcrDocument, std::string> extract_pdf(std::span<const std::uint8_t> pdf);
 

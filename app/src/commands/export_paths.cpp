@@ -2,17 +2,14 @@
 #include "dialogs.hpp"
 #include "pipeline.hpp"
 
-#include <quorvel/base/uuid.hpp>
+#include <quorvel/base/file.hpp>
 #include <quorvel/share_safe/session_texts.hpp>
 #include <quorvel/text/split.hpp>
 #include <quorvel/text/utf8.hpp>
 
 #include <algorithm>
-#include <cerrno>
+#include <cctype>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace quorvel::app::commands {
 
@@ -88,36 +85,8 @@ std::expected<void, std::string> ensure_not_overwriting_source(const std::option
 }
 
 std::expected<void, std::string> write_whole_file(const std::filesystem::path& destination, std::string_view bytes) {
-  std::filesystem::path parent = destination.parent_path();
-  if (parent.empty()) parent = ".";
-  const std::filesystem::path partial =
-      parent / ("." + destination.filename().native() + "." + new_uuid_v4().substr(0, 8) + ".part");
-  int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
-  auto fail = [&](int code) -> std::expected<void, std::string> {
-    ::close(fd);
-    ::unlink(partial.c_str());
-    return std::unexpected(std::string(std::strerror(code)));
-  };
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) return fail(errno);
-  if (::close(fd) != 0) {
-    int code = errno;
-    ::unlink(partial.c_str());
-    return std::unexpected(std::string(std::strerror(code)));
-  }
-  if (::rename(partial.c_str(), destination.c_str()) != 0) {
-    int code = errno;
-    ::unlink(partial.c_str());
-    return std::unexpected(std::string(std::strerror(code)));
+  if (auto written = write_file_atomically(destination, bytes); !written) {
+    return std::unexpected(written.error().message());
   }
   return {};
 }

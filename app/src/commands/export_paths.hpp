@@ -33,9 +33,8 @@ std::expected<std::optional<std::filesystem::path>, std::string> pick_save_path(
 std::expected<void, std::string> ensure_not_overwriting_source(const std::optional<std::filesystem::path>& source,
                                                                const std::filesystem::path& destination);
 
-// Writes the whole file: into a temporary file beside it that is renamed
-// over the destination, so a failed write leaves no half-written file. The
-// error is the system's text.
+// Writes the whole file atomically (quorvel/base/file.hpp): a failed write
+// leaves no half-written file. The error is the system's text.
 std::expected<void, std::string> write_whole_file(const std::filesystem::path& destination, std::string_view bytes);
 
 // The terms the redacted export burns in and audits, by the rule of

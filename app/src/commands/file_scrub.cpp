@@ -6,7 +6,6 @@
 
 #include <quorvel/app/input_paths.hpp>
 #include <quorvel/app/model_manager.hpp>
-#include <quorvel/app/read_file.hpp>
 
 namespace quorvel::app::commands {
 
@@ -91,8 +90,8 @@ CommandResultValue scrub_pdf(Ctx& ctx, const ArgReader& args) {
   };
   // The file is read once: the stored bytes are exactly what was extracted.
   auto extraction = ctx.spawn_blocking([path = *canonical]() -> std::expected<Extracted, std::string> {
-    auto bytes = read_whole_file(path);
-    if (!bytes) return std::unexpected("Failed to read PDF: " + bytes.error());
+    auto bytes = read_pdf_file(path);
+    if (!bytes) return std::unexpected(bytes.error());
     auto document = extract_pdf(bytes->bytes());
     if (!document) {
       bytes->wipe();

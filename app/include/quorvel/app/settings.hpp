@@ -15,6 +15,7 @@
 
 #include <quorvel/core/types.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -28,6 +29,15 @@ namespace quorvel::app::settings {
 // The reverse-domain identifier that names the host's per-user folders.
 inline constexpr std::string_view kBundleIdentifier = "app.quorvel.desktop";
 inline constexpr std::string_view kSettingsFileName = "settings.json";
+
+// The settings file is read only when it is a regular file of at most this
+// size; anything else (a FIFO, a device, a huge file) is unreadable and
+// gives the defaults. A real file is a few hundred bytes.
+inline constexpr std::uint64_t kMaxSettingsFileBytes = std::uint64_t{1} << 20;
+// The longest `aiShortcuts` and `visiblePacks` lists a reader accepts; a
+// longer one is a read error (the file gives the defaults). The program
+// keeps three shortcuts and at most the five built-in packs.
+inline constexpr std::size_t kMaxSettingsListEntries = 64;
 
 // The five built-in pack ids, in the order of the default visible list.
 inline constexpr std::string_view kBuiltinPackIds[] = {"general", "medical", "legal", "finance", "school"};
@@ -111,6 +121,8 @@ std::filesystem::path host_app_cache_dir();
 
 // Reads app_support_dir()/settings.json. A missing, unreadable or invalid
 // file gives the Default record (not normalised); a valid one is normalised.
+// Unreadable includes what is not a regular file and a file larger than
+// kMaxSettingsFileBytes; neither is waited on or read whole.
 AppSettings load_settings();
 // Same, from `folder`/settings.json (tests, tools).
 AppSettings load_settings(const std::filesystem::path& folder);

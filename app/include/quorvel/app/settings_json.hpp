@@ -10,7 +10,8 @@
 // Readers match keys exactly (plus the two aliases of onboardingComplete,
 // "onboardingCompleted" and "onboarding_completed"), skip unknown keys, fill
 // absent keys with their missing-key values (hotkey null, defaultDomain ""),
-// and reject everything else that is off; error texts name the offending key
+// and reject everything else that is off (a list longer than
+// kMaxSettingsListEntries included); error texts name the offending key
 // or value, never the file's content beyond it.
 #pragma once
 
