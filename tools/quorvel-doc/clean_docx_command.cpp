@@ -1,5 +1,4 @@
 // quorvel-doc clean-docx TEXT.txt OUT.docx: the text as the clean DOCX export.
-#include "atomic_write.hpp"
 #include "commands.hpp"
 
 #include <quorvel/ingest/docx.hpp>
@@ -14,7 +13,7 @@ int run_clean_docx(Args args, CommandIo io) {
   auto docx = ingest::export_clean_docx(text->view());
   text->wipe();
   if (!docx) return fail(io, docx.error().message());
-  if (auto failed = write_file_atomically(std::string(args[1]), docx->view())) return fail(io, *failed);
+  if (auto failed = write_output(std::string(args[1]), docx->view())) return fail(io, *failed);
   return 0;
 }
 

@@ -1,7 +1,6 @@
 // quorvel-doc clean-pdf TEXT.txt OUT.pdf [--restored | --no-info]: the text
 // typeset as the clean PDF export (or the restored one, or the clean one
 // without any document information).
-#include "atomic_write.hpp"
 #include "commands.hpp"
 
 #include <quorvel/pdf/text_pdf.hpp>
@@ -24,7 +23,7 @@ int run_clean_pdf(Args args, CommandIo io) {
   auto pdf = pdf::clean_text::generate_text_pdf(text->view(), restored, info);
   text->wipe();
   if (!pdf) return fail(io, pdf.error());
-  if (auto failed = write_file_atomically(std::string(args[1]), pdf->view())) return fail(io, *failed);
+  if (auto failed = write_output(std::string(args[1]), pdf->view())) return fail(io, *failed);
   return 0;
 }
 

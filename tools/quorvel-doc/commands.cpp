@@ -1,7 +1,8 @@
 #include "commands.hpp"
 
-#include <filesystem>
-#include <fstream>
+#include <quorvel/base/file.hpp>
+#include <quorvel/ingest/ingest.hpp>
+
 #include <iostream>
 
 namespace quorvel::tools::doc {
@@ -38,27 +39,20 @@ int fail(CommandIo io, std::string_view message) {
 }
 
 std::optional<WipedBuffer> read_file(const std::string& path, std::string& error) {
-  // A folder would open and then report a size no read can deliver.
-  std::error_code ec;
-  std::ifstream in;
-  if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + path;
-    return std::nullopt;
+  auto bytes = read_whole_file(path, ingest::kMaxDocumentBytes);
+  if (bytes) return std::move(*bytes);
+  const FileReadError& why = bytes.error();
+  const bool has_reason = why.kind == FileReadError::Kind::TooLarge ||
+                          (why.kind == FileReadError::Kind::NotRegularFile && why.os_error == 0);
+  error = "cannot read " + path + (has_reason ? ": " + why.message() : "");
+  return std::nullopt;
+}
+
+std::optional<std::string> write_output(const std::string& path, std::string_view bytes) {
+  if (auto written = write_file_atomically(path, bytes); !written) {
+    return "cannot write " + path + ": " + written.error().message();
   }
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size < 0 || !in) {
-    error = "cannot read " + path;
-    return std::nullopt;
-  }
-  WipedBuffer bytes(static_cast<std::size_t>(size));
-  if (size > 0 && !in.read(bytes.data(), size)) {
-    error = "cannot read " + path;
-    return std::nullopt;
-  }
-  return bytes;
+  return std::nullopt;
 }
 
 int run_doc_tool(Args args, std::ostream& out, std::ostream& err) {

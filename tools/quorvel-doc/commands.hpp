@@ -51,8 +51,13 @@ int run_doc_tool(Args args, std::ostream& out, std::ostream& err);
 // Shared by the subcommands.
 // Prints "quorvel-doc: {message}" and returns 1.
 int fail(CommandIo io, std::string_view message);
-// The whole file, or the error line's text ("cannot read FILE").
+// The whole file, or the error line's text: "cannot read FILE", with the
+// reason when it is not a regular file or is larger than a document may be
+// ("cannot read FILE: file too large (more than 256 MiB)").
 std::optional<WipedBuffer> read_file(const std::string& path, std::string& error);
+// Writes an output file atomically, so that a failure leaves nothing at
+// `path`. Nothing on success, else the error line's text ("cannot write OUT: ...").
+std::optional<std::string> write_output(const std::string& path, std::string_view bytes);
 
 // One declaration per subcommand file.
 int run_extract(Args args, CommandIo io);

@@ -1,5 +1,6 @@
 #include "cli.hpp"
 
+#include <quorvel/base/file.hpp>
 #include <quorvel/base/json.hpp>
 #include <quorvel/core/pass2/loader.hpp>
 #include <quorvel/core/scrub.hpp>
@@ -11,7 +12,7 @@
 #include <quorvel/vault/vault_json.hpp>
 
 #include <ctime>
-#include <fstream>
+#include <istream>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -56,11 +57,6 @@ std::expected<std::string, ReadFailure> read_all(std::istream& in) {
   }
 }
 
-std::expected<std::string, ReadFailure> read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::unexpected(ReadFailure::Unreadable);
-  return read_all(file);
-}
 
 // --vault: the session the app would hold after this scrub, or with
 // --restore the answer in that file restored from it.
@@ -68,16 +64,20 @@ int print_vault(const ScrubArgs& args, core::ScrubResult result, const packs::Me
                 std::ostream& out, std::ostream& err) {
   std::optional<std::string> answer;
   if (args.restore) {
-    auto read = read_file(*args.restore);
+    auto read = read_whole_file(*args.restore, kMaxInputBytes);
     if (!read) {
-      if (read.error() == ReadFailure::TooLarge) {
+      const FileReadError& why = read.error();
+      if (why.kind == FileReadError::Kind::TooLarge) {
         err << "quorvel-scrub: " << *args.restore << ": " << kTooLarge << '\n';
+      } else if (why.kind == FileReadError::Kind::NotRegularFile && why.os_error == 0) {
+        err << "quorvel-scrub: cannot read " << *args.restore << ": " << why.message() << '\n';
       } else {
         err << "quorvel-scrub: cannot read " << *args.restore << '\n';
       }
       return 1;
     }
-    answer = std::move(*read);
+    answer = std::string(read->view());
+    read->wipe();
     if (!text::is_valid_utf8(*answer)) {
       err << "quorvel-scrub: " << *args.restore << " is not valid UTF-8\n";
       return 1;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -103,6 +104,32 @@ TEST(QuorvelDocExtract, FailuresAreOneLineAndExitOne) {
   EXPECT_EQ(unknown.status, 1);
   EXPECT_EQ(unknown.err.rfind("quorvel-doc: usage:", 0), 0u);
   fs::remove(junk);
+}
+
+// A FIFO dropped as a text file, or a sparse log claiming gigabytes: the
+// program answers at once with one line instead of waiting for a writer or
+// reading the file.
+TEST(QuorvelDocIngest, InputsThatAreNotOrdinaryFilesFailAtOnce) {
+  const fs::path dir = fs::temp_directory_path() / ("quorvel-doc-inputs-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+  std::ofstream(dir / "huge.log").close();
+  fs::resize_file(dir / "huge.log", std::uint64_t{3} << 30);
+  const std::pair<std::string, std::string> cases[] = {
+      {"ingest " + (dir / "pipe.txt").string(), "quorvel-doc: I/O error: not a regular file\n"},
+      {"ingest " + (dir / "huge.log").string(), "quorvel-doc: file too large (more than 256 MiB)\n"},
+      {"extract " + (dir / "pipe.txt").string(),
+       "quorvel-doc: cannot read " + (dir / "pipe.txt").string() + ": not a regular file\n"},
+      {"extract " + (dir / "huge.log").string(),
+       "quorvel-doc: cannot read " + (dir / "huge.log").string() + ": file too large (more than 256 MiB)\n"},
+  };
+  for (const auto& [args, err] : cases) {
+    const DocRun r = run_doc(args);
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_EQ(r.out, "") << args;
+    EXPECT_EQ(r.err, err) << args;
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

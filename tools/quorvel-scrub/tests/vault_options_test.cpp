@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -35,9 +36,10 @@ ToolRun run(std::vector<std::string_view> args, std::string_view input) {
 // A file in the test's temporary folder, removed afterwards.
 class AnswerFile {
  public:
-  explicit AnswerFile(std::string_view bytes)
+  explicit AnswerFile(std::string_view bytes, std::string_view name = "answer")
       : path_(std::filesystem::temp_directory_path() /
-              ("quorvel-vault-answer-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+              ("quorvel-vault-" + std::string(name) + "-" +
+               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt")) {
     std::ofstream(path_, std::ios::binary) << bytes;
   }
@@ -87,12 +89,22 @@ TEST(ScrubToolVault, Failures) {
   struct Case {
     std::vector<std::string_view> args;
     int status;
-    std::string_view message;
+    std::string message;
   };
   const std::string bad_path = not_utf8.path();
   // A folder opens like a file but fails on the first read.
   const std::string folder = std::filesystem::temp_directory_path().string();
+  // A FIFO without a writer would block the read; a sparse file claims more
+  // than it holds and is refused from its size.
+  const AnswerFile fifo("", "fifo");
+  std::filesystem::remove(fifo.path());
+  ASSERT_EQ(::mkfifo(fifo.path().c_str(), 0600), 0);
+  const AnswerFile sparse("", "sparse");
+  std::filesystem::resize_file(sparse.path(), std::uint64_t{3} << 30);
+  const std::string fifo_path = fifo.path(), sparse_path = sparse.path();
   const Case cases[] = {
+      {{"--vault", "--restore", fifo_path}, 1, "cannot read " + fifo_path + ": not a regular file\n"},
+      {{"--vault", "--restore", sparse_path}, 1, ": input too large (more than 64 MiB)\n"},
       {{"--restore", "answer.txt"}, 2, "--restore needs --vault"},
       {{"--vault", "--restore"}, 2, "needs a value"},
       {{"--vault", "--restore", "/nonexistent/quorvel/answer.txt"}, 1, "cannot read"},
