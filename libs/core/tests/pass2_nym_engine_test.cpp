@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace quorvel::core::pass2 {
@@ -161,6 +162,11 @@ TEST(NymOnnxEngine, BirthDatesGetAnAgeBracketUnlessThePackTagsThem) {
   EXPECT_FALSE((*tagged)[0].replacement);
 }
 
+void make_fifo(const ModelFolder& folder, const char* name) {
+  folder.remove(name);
+  ASSERT_EQ(::mkfifo((folder.path() / name).c_str(), 0600), 0);
+}
+
 TEST(NymOnnxEngine, LoadFailuresCarryTheirTexts) {
   struct Case {
     std::string name;
@@ -205,6 +211,20 @@ TEST(NymOnnxEngine, LoadFailuresCarryTheirTexts) {
        "tokenizer error: ", true},
       {"model file not ONNX", [](const ModelFolder& f) { f.write("model.onnx", "not a model"); },
        "ONNX Runtime error: ", true},
+      // Model files that are not ordinary files fail at once instead of
+      // blocking the load (a FIFO) or filling memory (a sparse file).
+      {"config.json a FIFO", [](const ModelFolder& f) { make_fifo(f, "config.json"); },
+       "failed to parse model config: not a regular file"},
+      {"config.json of 3 GiB",
+       [](const ModelFolder& f) { std::filesystem::resize_file(f.path() / "config.json", std::uint64_t{3} << 30); },
+       "failed to parse model config: file too large (more than 16 MiB)"},
+      {"tokenizer.json a FIFO", [](const ModelFolder& f) { make_fifo(f, "tokenizer.json"); },
+       "tokenizer error: cannot read {dir}/tokenizer.json: not a regular file"},
+      {"tokenizer.json of 3 GiB",
+       [](const ModelFolder& f) { std::filesystem::resize_file(f.path() / "tokenizer.json", std::uint64_t{3} << 30); },
+       "tokenizer error: cannot read {dir}/tokenizer.json: file too large (more than 64 MiB)"},
+      {"model file a FIFO", [](const ModelFolder& f) { make_fifo(f, "model.onnx"); },
+       "ONNX Runtime error: cannot read {dir}/model.onnx: not a regular file"},
   };
   for (const Case& c : cases) {
     ModelFolder folder("token");

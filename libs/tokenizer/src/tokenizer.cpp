@@ -4,6 +4,8 @@
 //   -> truncation -> post-processor -> padding.
 #include <quorvel/tokenizer/tokenizer.hpp>
 
+#include <quorvel/base/file.hpp>
+
 #include "components.hpp"
 #include "models.hpp"
 
@@ -13,8 +15,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace quorvel::tokenizer {
 
@@ -398,12 +398,14 @@ std::expected<Tokenizer, TokenizerError> Tokenizer::from_json(std::string_view j
 }
 
 std::expected<Tokenizer, TokenizerError> Tokenizer::from_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot read " + path.string());
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return fail("cannot read " + path.string());
-  return from_json(ss.str());
+  auto text = read_whole_file(path, kMaxTokenizerFileBytes);
+  if (!text) {
+    const FileReadError& why = text.error();
+    const bool has_reason = why.kind == FileReadError::Kind::TooLarge ||
+                            (why.kind == FileReadError::Kind::NotRegularFile && why.os_error == 0);
+    return fail("cannot read " + path.string() + (has_reason ? ": " + why.message() : ""));
+  }
+  return from_json(text->view());
 }
 
 std::expected<Encoding, TokenizerError> Tokenizer::encode(std::string_view text,

@@ -1,5 +1,7 @@
 #include "pass2/model_folder.hpp"
 
+#include <quorvel/base/file.hpp>
+
 #include <system_error>
 #include <utility>
 
@@ -22,6 +24,11 @@ std::expected<LoadedModel, Pass2Error> load_model(const std::filesystem::path& t
                                                   const std::filesystem::path& model, const Pass2Config& config) {
   auto tok = tokenizer::Tokenizer::from_file(tokenizer_path);
   if (!tok) return std::unexpected(Pass2Error::tokenizer(tok.error().message()));
+  // ONNX Runtime opens the model by its name and would wait on a FIFO
+  // without end: only a regular file is handed to it.
+  if (auto file = open_regular_file(model); !file) {
+    return std::unexpected(Pass2Error::onnx_runtime("cannot read " + model.string() + ": " + file.error().message()));
+  }
   auto env = shared_ort_env();
   if (!env) return std::unexpected(Pass2Error::onnx_runtime(env.error()));
   auto session = build_onnx_session(*env, model, config);

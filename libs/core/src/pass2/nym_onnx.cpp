@@ -5,6 +5,7 @@
 #include "pass2/shared_rules.hpp"
 #include "pass2/token_decoding.hpp"
 
+#include <quorvel/base/file.hpp>
 #include <quorvel/base/json.hpp>
 #include <quorvel/text/split.hpp>
 #include <quorvel/text/unicode.hpp>
@@ -13,12 +14,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <iterator>
 #include <map>
-#include <system_error>
 
 namespace quorvel::core::pass2 {
 namespace {
@@ -40,32 +38,19 @@ std::optional<std::uint64_t> read_label_id(std::string_view key) {
   return value;
 }
 
-// The whole file, or the system's reason why it cannot be read (a folder of
-// that name opens but does not read). Streams would throw from inside the
-// read instead.
-std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
-  struct Closer {
-    void operator()(std::FILE* f) const noexcept { std::fclose(f); }
-  };
-  errno = 0;
-  std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return std::unexpected(std::generic_category().message(errno));
-  std::string text;
-  char buffer[8192];
-  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get())) text.append(buffer, got);
-  if (std::ferror(file.get())) return std::unexpected(std::generic_category().message(errno));
-  return text;
-}
+// A model's config.json is a few kilobytes; even a label table of
+// kMaxLabelId entries stays far below this.
+constexpr std::uint64_t kMaxConfigBytes = mebibytes(16);
 
 std::expected<std::vector<std::string>, Pass2Error> read_label_table(const std::filesystem::path& config_path) {
-  auto text = read_whole_file(config_path);
-  if (!text) return std::unexpected(Pass2Error::config_parse(std::move(text.error())));
+  auto text = read_whole_file(config_path, kMaxConfigBytes);
+  if (!text) return std::unexpected(Pass2Error::config_parse(text.error().message()));
 
   // The parser's own message quotes the bytes it last read: only the
   // position goes into the error.
   Json doc;
   try {
-    doc = Json::parse(*text);
+    doc = Json::parse(text->view());
   } catch (const Json::parse_error& e) {
     return std::unexpected(Pass2Error::config_parse("config.json is not valid JSON (at byte " + std::to_string(e.byte) + ")"));
   } catch (const Json::exception&) {

@@ -47,8 +47,14 @@ struct Encoding {
   std::vector<std::pair<std::size_t, std::size_t>> offsets;
 };
 
+// The largest tokenizer.json read: the largest vocabularies in use take
+// some 35 MB, and the parsed document needs several times the file's size.
+inline constexpr std::uint64_t kMaxTokenizerFileBytes = std::uint64_t{64} << 20;
+
 class Tokenizer {
  public:
+  // Only a regular file of at most kMaxTokenizerFileBytes is read: "cannot
+  // read PATH", with the reason when it is not a regular file or too large.
   static std::expected<Tokenizer, TokenizerError> from_file(const std::filesystem::path& path);
   static std::expected<Tokenizer, TokenizerError> from_json(std::string_view json);
 
