@@ -4,20 +4,17 @@
 
 #include <quorvel/text/utf8.hpp>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <quorvel/base/file.hpp>
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
+#include <span>
 #include <system_error>
 
 namespace quorvel::app::model_manager {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string os_error(int code) { return std::error_code(code, std::generic_category()).message(); }
 
 constexpr std::size_t kReadPiece = std::size_t{1} << 20;
 
@@ -34,28 +31,22 @@ bool is_within(const fs::path& inner, const fs::path& outer) {
 }  // namespace
 
 std::expected<std::string, std::string> sha256_file(const fs::path& path) {
-  auto fail = [&](int code) -> std::expected<std::string, std::string> {
-    return std::unexpected("Failed to read " + path.string() + ": " + os_error(code));
+  auto fail = [&](const FileReadError& why) -> std::expected<std::string, std::string> {
+    return std::unexpected("Failed to read " + path.string() + ": " + why.message());
   };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(errno);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  // Only a regular file: a FIFO under a model file's name would block.
+  auto file = open_regular_file(path);
+  if (!file) return fail(file.error());
 
   // Streamed in large pieces rather than read whole: model files are
   // hundreds of megabytes.
   Sha256 digest;
   std::unique_ptr<char[]> buffer(new char[kReadPiece]);
   for (;;) {
-    const ssize_t n = ::read(fd, buffer.get(), kReadPiece);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    if (n == 0) break;
-    digest.update(buffer.get(), static_cast<std::size_t>(n));
+    auto n = read_some(file->fd, std::span<char>(buffer.get(), kReadPiece));
+    if (!n) return fail(n.error());
+    if (*n == 0) break;
+    digest.update(buffer.get(), *n);
   }
   return digest.hex_digest();
 }
@@ -128,7 +119,11 @@ std::expected<fs::path, std::string> import_local_model_folder_to(const fs::path
   return destination;
 }
 
-std::expected<void, std::string> copy_dir_recursive(const fs::path& source, const fs::path& destination) {
+namespace {
+
+// `root` is the canonical form of the folder the user chose: a link is
+// followed only to a file inside it.
+std::expected<void, std::string> copy_tree(const fs::path& source, const fs::path& destination, const fs::path& root) {
   std::error_code ec;
   fs::create_directories(destination, ec);
   if (ec) return std::unexpected(ec.message());
@@ -141,17 +136,30 @@ std::expected<void, std::string> copy_dir_recursive(const fs::path& source, cons
     const fs::file_status own = entry.symlink_status(ec);
     if (ec) return std::unexpected(ec.message());
     if (fs::is_symlink(own)) {
-      // A link to a folder may lead anywhere (or back into this tree).
+      // A link to a folder may lead anywhere (or back into this tree); a
+      // link to a file outside the chosen folder would copy whatever it
+      // names (notes.txt -> ../../outside/secret.txt) into the store.
       std::error_code target_ec;
       if (fs::is_directory(entry.path(), target_ec)) continue;
+      const fs::path target_real = fs::canonical(entry.path(), target_ec);
+      if (!target_ec && !is_within(target_real, root)) continue;
     } else if (fs::is_directory(own)) {
-      if (auto copied = copy_dir_recursive(entry.path(), target); !copied) return copied;
+      if (auto copied = copy_tree(entry.path(), target, root); !copied) return copied;
       continue;
     }
     fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing, ec);
     if (ec) return std::unexpected(ec.message());
   }
   return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> copy_dir_recursive(const fs::path& source, const fs::path& destination) {
+  std::error_code ec;
+  const fs::path root = fs::canonical(source, ec);
+  if (ec) return std::unexpected(ec.message());
+  return copy_tree(source, destination, root);
 }
 
 }  // namespace quorvel::app::model_manager

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -178,6 +180,10 @@ TEST(ModelStoreDigest, Sha256OfAFileAndItsErrors) {
   const fs::path missing = dir.path() / "missing";
   EXPECT_EQ(sha256_file(missing).error(), "Failed to read " + missing.string() + ": No such file or directory");
   EXPECT_EQ(sha256_file(dir.path()).error(), "Failed to read " + dir.path().string() + ": Is a directory");
+  // A FIFO under a model file's name is refused instead of waited on.
+  const fs::path fifo = dir.path() / "model_int8.onnx";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(sha256_file(fifo).error(), "Failed to read " + fifo.string() + ": not a regular file");
 }
 
 // A small stand-in for the default model and a table that vouches for it.
@@ -267,23 +273,33 @@ TEST(ModelStoreImport, Refusals) {
   EXPECT_FALSE(fs::exists(dir.path() / "outer" / "models"));
 }
 
-TEST(ModelStoreImport, DirectoryLinksAreNotFollowed) {
+TEST(ModelStoreImport, LinksAreFollowedOnlyToFilesInsideTheFolder) {
   TempDir dir;
-  const fs::path src = dir.path() / "linked";
+  const fs::path src = dir.path() / "models-in" / "linked";
   make_files(src, {"tokenizer.json", "config.json", "w.onnx"});
   make_files(dir.path() / "elsewhere", {"secret.txt"});
-  write_file(dir.path() / "real-config.json", "{}");
+  write_file(src / "sub" / "real-config.json", "{}");
   fs::create_directory_symlink(dir.path() / "elsewhere", src / "outside");
   fs::create_directory_symlink(src, src / "loop");
-  fs::create_symlink(dir.path() / "real-config.json", src / "linked-file.json");
+  fs::create_symlink("sub/real-config.json", src / "linked-file.json");
+  fs::create_symlink("../../elsewhere/secret.txt", src / "notes.txt");
+  fs::create_symlink("../../../elsewhere/secret.txt", src / "sub" / "deeper-notes.txt");
+  fs::create_symlink(dir.path() / "elsewhere" / "secret.txt", src / "absolute-notes.txt");
+  // A neighbour whose name starts like the folder's is still outside it.
+  write_file(dir.path() / "models-in" / "linked-other" / "x.txt", "neighbour");
+  fs::create_symlink("../linked-other/x.txt", src / "neighbour.txt");
 
   auto copied = import_local_model_folder_to(src, dir.path() / "models", true);
   ASSERT_TRUE(copied.has_value()) << copied.error();
   EXPECT_FALSE(fs::exists(*copied / "outside"));
   EXPECT_FALSE(fs::exists(*copied / "loop"));
-  // A link to a file is copied as the file it names.
+  for (const char* skipped : {"notes.txt", "sub/deeper-notes.txt", "absolute-notes.txt", "neighbour.txt"}) {
+    EXPECT_FALSE(fs::exists(*copied / skipped)) << skipped;
+  }
+  // A link to a file inside the folder is copied as the file it names.
   EXPECT_FALSE(fs::is_symlink(*copied / "linked-file.json"));
   EXPECT_EQ(read_file(*copied / "linked-file.json"), "{}");
+  EXPECT_EQ(read_file(*copied / "sub" / "real-config.json"), "{}");
 }
 
 TEST(ModelStoreJson, ProgressEventKeyOrder) {
