@@ -38,42 +38,36 @@ toff_t tiff_size(thandle_t h) { return static_cast<MemoryFile*>(h)->data.size();
 int tiff_map(thandle_t, tdata_t*, toff_t*) { return 0; }
 void tiff_unmap(thandle_t, tdata_t, toff_t) {}
 
-}  // namespace
+using TiffHandle = std::unique_ptr<TIFF, void (*)(TIFF*)>;
 
-bool looks_like_tiff(std::span<const std::uint8_t> data) noexcept {
-  if (data.size() < 4) return false;
-  const std::string_view head(reinterpret_cast<const char*>(data.data()), 4);
-  return head == std::string_view("II*\0", 4) || head == std::string_view("MM\0*", 4) ||
-         head == std::string_view("II+\0", 4) || head == std::string_view("MM\0+", 4);
-}
-
-std::expected<Image, std::string> decode_tiff(std::span<const std::uint8_t> data) {
+// "m": no memory mapping of our buffer. The first directory (page) is read.
+TiffHandle open_tiff(MemoryFile& file) {
   TIFFSetWarningHandler(nullptr);
   TIFFSetErrorHandler(nullptr);
-  MemoryFile file{data};
-  // "m": no memory mapping of our buffer; only the first directory is read.
-  std::unique_ptr<TIFF, void (*)(TIFF*)> tif(
-      TIFFClientOpen("input", "rm", &file, tiff_read, tiff_write, tiff_seek, tiff_close, tiff_size, tiff_map,
-                     tiff_unmap),
-      TIFFClose);
-  if (!tif) return std::unexpected(std::string("not a readable TIFF"));
+  return TiffHandle(TIFFClientOpen("input", "rm", &file, tiff_read, tiff_write, tiff_seek, tiff_close, tiff_size,
+                                   tiff_map, tiff_unmap),
+                    TIFFClose);
+}
+
+// The image of the directory `tif` is on.
+std::expected<Image, std::string> decode_current(TIFF* tif) {
   std::uint32_t width = 0, height = 0;
-  if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height)) {
+  if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height)) {
     return std::unexpected(std::string("TIFF without an image size"));
   }
   if (!acceptable_size(width, height)) return std::unexpected(std::string("TIFF too large"));
   char why[1024];
-  if (!TIFFRGBAImageOK(tif.get(), why)) return std::unexpected(std::string("unsupported TIFF layout"));
+  if (!TIFFRGBAImageOK(tif, why)) return std::unexpected(std::string("unsupported TIFF layout"));
   Image raster(static_cast<int>(width), static_cast<int>(height), 4);
   // The pixels as stored, first row first, like every other format here (no
   // orientation is applied to any image). Asking for the file's own
   // orientation is what makes libtiff flip nothing: asking for top-left
   // flips, and for the transposed orientations that gives a mirror image.
   std::uint16_t orientation = ORIENTATION_TOPLEFT;
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
   if (orientation < ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT) orientation = ORIENTATION_TOPLEFT;
-  if (!TIFFReadRGBAImageOriented(tif.get(), width, height, reinterpret_cast<std::uint32_t*>(raster.data()),
-                                 orientation, /*stop on error*/ 1)) {
+  if (!TIFFReadRGBAImageOriented(tif, width, height, reinterpret_cast<std::uint32_t*>(raster.data()), orientation,
+                                 /*stop on error*/ 1)) {
     return std::unexpected(std::string("damaged TIFF data"));
   }
   // Packed ABGR words; compose onto white like the other formats.
@@ -89,6 +83,59 @@ std::expected<Image, std::string> decode_tiff(std::span<const std::uint8_t> data
     dst[3 * i + 2] = over_white(TIFFGetB(p));
   }
   return out;
+}
+
+}  // namespace
+
+bool looks_like_tiff(std::span<const std::uint8_t> data) noexcept {
+  if (data.size() < 4) return false;
+  const std::string_view head(reinterpret_cast<const char*>(data.data()), 4);
+  return head == std::string_view("II*\0", 4) || head == std::string_view("MM\0*", 4) ||
+         head == std::string_view("II+\0", 4) || head == std::string_view("MM\0+", 4);
+}
+
+std::expected<Image, std::string> decode_tiff(std::span<const std::uint8_t> data) {
+  MemoryFile file{data};
+  TiffHandle tif = open_tiff(file);
+  if (!tif) return std::unexpected(std::string("not a readable TIFF"));
+  return decode_current(tif.get());
+}
+
+struct TiffPages::State {
+  MemoryFile file;
+  TiffHandle tif{nullptr, TIFFClose};
+  std::size_t count = 0;
+  std::size_t decoded = 0;
+};
+
+TiffPages::TiffPages(std::unique_ptr<State> state) noexcept : state_(std::move(state)) {}
+TiffPages::TiffPages(TiffPages&&) noexcept = default;
+TiffPages& TiffPages::operator=(TiffPages&&) noexcept = default;
+TiffPages::~TiffPages() = default;
+
+std::size_t TiffPages::count() const noexcept { return state_->count; }
+
+std::expected<TiffPages, std::string> TiffPages::open(std::span<const std::uint8_t> data, std::size_t max_pages) {
+  auto state = std::make_unique<State>();
+  state->file.data = data;
+  state->tif = open_tiff(state->file);
+  if (!state->tif) return std::unexpected(std::string("not a readable TIFF"));
+  // Counted first, so that a file of too many pages is known before any
+  // work on them, and never further than one past the limit; libtiff ends
+  // a chain of directories that loops back.
+  std::size_t pages = 1;
+  while (pages <= max_pages && TIFFReadDirectory(state->tif.get())) ++pages;
+  if (!TIFFSetDirectory(state->tif.get(), 0)) return std::unexpected(std::string("damaged TIFF data"));
+  state->count = pages;
+  return TiffPages(std::move(state));
+}
+
+std::expected<Image, std::string> TiffPages::decode_next() {
+  State& s = *state_;
+  if (s.decoded >= s.count) return std::unexpected(std::string("no more TIFF pages"));
+  if (s.decoded > 0 && !TIFFReadDirectory(s.tif.get())) return std::unexpected(std::string("damaged TIFF data"));
+  ++s.decoded;
+  return decode_current(s.tif.get());
 }
 
 std::expected<Image, std::string> decode_image(std::span<const std::uint8_t> data) {

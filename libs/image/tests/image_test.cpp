@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <tiffio.h>
+#include <unistd.h>
+#include <vector>
 
 namespace quorvel::image {
 namespace {
@@ -82,6 +89,67 @@ TEST(Decode, RefusesDeclaredSizesBeyondTheLimitBeforeAllocating) {
   auto r = decode_png(std::span<const std::uint8_t>(ihdr_png, sizeof ihdr_png));
   ASSERT_FALSE(r);
   EXPECT_FALSE(decode_image(std::span<const std::uint8_t>()));
+}
+
+// A grey TIFF with one directory a page; page i is filled with 40 × (i + 1).
+std::vector<std::uint8_t> tiff_pages(const std::vector<std::pair<int, int>>& sizes) {
+  char path[] = "/tmp/quorvel-image-tiff-XXXXXX";
+  const int fd = ::mkstemp(path);
+  if (fd < 0) return {};
+  TIFF* tif = TIFFFdOpen(fd, path, "w");
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const auto [w, h] = sizes[i];
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+    TIFFSetField(tif, TIFFTAG_PAGENUMBER, static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(sizes.size()));
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(w), static_cast<std::uint8_t>(40 * (i + 1)));
+    for (int y = 0; y < h; ++y) TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), 0);
+    TIFFWriteDirectory(tif);
+  }
+  TIFFClose(tif);
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(path);
+  return bytes;
+}
+
+TEST(TiffPages, EveryPageInFileOrderOneAtATime) {
+  const auto tiff = tiff_pages({{8, 4}, {5, 9}, {3, 3}});
+  auto pages = TiffPages::open(tiff, 1000);
+  ASSERT_TRUE(pages) << pages.error();
+  ASSERT_EQ(pages->count(), 3u);
+  const std::pair<int, int> sizes[] = {{8, 4}, {5, 9}, {3, 3}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    auto page = pages->decode_next();
+    ASSERT_TRUE(page) << page.error();
+    EXPECT_EQ(page->width(), sizes[i].first);
+    EXPECT_EQ(page->height(), sizes[i].second);
+    EXPECT_EQ(page->data()[0], 40 * (i + 1)) << "page " << i + 1;
+  }
+  EXPECT_FALSE(pages->decode_next());
+  // decode_tiff keeps reading the first page only.
+  auto first = decode_tiff(tiff);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->width(), 8);
+}
+
+TEST(TiffPages, CountsToOnePastTheLimitAndRefusesDataThatIsNoTiff) {
+  const auto tiff = tiff_pages({{2, 2}, {2, 2}, {2, 2}});
+  auto limited = TiffPages::open(tiff, 1);
+  ASSERT_TRUE(limited);
+  EXPECT_EQ(limited->count(), 2u) << "counted to one past the limit";
+  const std::uint8_t junk[] = {'I', 'I', 42, 0, 1, 2, 3};
+  auto broken = TiffPages::open(junk, 10);
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error(), "not a readable TIFF");
+  const auto one_page = tiff_pages({{4, 4}});
+  auto single = TiffPages::open(one_page, 1);
+  ASSERT_TRUE(single);
+  EXPECT_EQ(single->count(), 1u);
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 
 namespace quorvel_ocr {
 
-// One image: one page, always recognised.
+// One image: one page, always recognised; a TIFF gives one page a frame,
+// their texts joined by form feeds.
 std::expected<OcrOutput, SidecarError> run_image_mode(std::span<const std::uint8_t> input, Recognizer& recognizer);
 
 // A PDF: pages with fewer than `threshold` visible characters of their own

@@ -76,23 +76,33 @@ std::string encode_jpeg(cairo_surface_t* s) {
   return bytes;
 }
 
-std::string encode_tiff(cairo_surface_t* s) {
-  const auto rgb = rgb_rows(s);
-  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+// One directory (page) a surface, as a scanner writes a multi-page file.
+std::string encode_tiff_pages(const std::vector<cairo_surface_t*>& surfaces) {
   char path[] = "/tmp/quorvel-ocr-fixture-XXXXXX";
   const int fd = mkstemp(path);
   if (fd < 0) throw std::runtime_error("no temporary file");
   TIFF* tif = TIFFFdOpen(fd, path, "w");
-  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
-  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 64);
-  for (int y = 0; y < h; ++y) {
-    TIFFWriteScanline(tif, const_cast<std::uint8_t*>(&rgb[static_cast<std::size_t>(y) * w * 3]), y, 0);
+  for (std::size_t page = 0; page < surfaces.size(); ++page) {
+    cairo_surface_t* s = surfaces[page];
+    const auto rgb = rgb_rows(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 64);
+    if (surfaces.size() > 1) {
+      TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+      TIFFSetField(tif, TIFFTAG_PAGENUMBER, static_cast<std::uint16_t>(page),
+                   static_cast<std::uint16_t>(surfaces.size()));
+    }
+    for (int y = 0; y < h; ++y) {
+      TIFFWriteScanline(tif, const_cast<std::uint8_t*>(&rgb[static_cast<std::size_t>(y) * w * 3]), y, 0);
+    }
+    TIFFWriteDirectory(tif);
   }
   TIFFClose(tif);  // closes fd
   std::string bytes;
@@ -105,6 +115,8 @@ std::string encode_tiff(cairo_surface_t* s) {
   std::remove(path);
   return bytes;
 }
+
+std::string encode_tiff(cairo_surface_t* s) { return encode_tiff_pages({s}); }
 
 }  // namespace
 
@@ -153,6 +165,16 @@ std::string make_image(ImageFormat format, const std::vector<std::string>& lines
     }
   }
   return {};
+}
+
+std::string make_tiff_pages(const std::vector<std::vector<std::string>>& pages, int width, int height) {
+  std::vector<Surface> pictures;
+  std::vector<cairo_surface_t*> surfaces;
+  for (const auto& lines : pages) {
+    pictures.push_back(text_picture(lines, width, height));
+    surfaces.push_back(pictures.back().get());
+  }
+  return encode_tiff_pages(surfaces);
 }
 
 }  // namespace quorvel_ocr::testing

@@ -20,5 +20,8 @@ std::string make_pdf(const std::vector<PageLayout>& pages);
 enum class ImageFormat { Png, Jpeg, Tiff, Pnm };
 // An image of `width` × `height` pixels with the lines drawn in black.
 std::string make_image(ImageFormat format, const std::vector<std::string>& lines, int width, int height);
+// A TIFF of one page (directory) for each entry of `pages`, each of
+// `width` × `height` pixels with its lines drawn in black.
+std::string make_tiff_pages(const std::vector<std::vector<std::string>>& pages, int width, int height);
 
 }  // namespace quorvel_ocr::testing

@@ -284,6 +284,36 @@ TEST(SidecarImageMode, RecognisesEachImageFormat) {
   }
 }
 
+// A scanner's multi-page TIFF: every page is read, none is dropped.
+TEST(SidecarImageMode, EveryPageOfAMultiPageTiffIsRecognised) {
+  const std::string tiff =
+      make_tiff_pages({{"Patient Anna Janssens"}, {"Address Kerkstraat 12 Gent"}}, 1240, 877);
+  const SidecarRun r = run_sidecar({"--image", "--stdin"}, tiff);
+  ASSERT_EQ(exit_code(r), 0) << r.err;
+  const Json doc = Json::parse(r.out);
+  EXPECT_EQ(doc["pageCount"], 2);
+  EXPECT_EQ(doc["ocrUsed"], true);
+  ASSERT_EQ(doc["pages"].size(), 2u);
+  EXPECT_EQ(doc["pages"][0]["page"], 1);
+  EXPECT_EQ(doc["pages"][1]["page"], 2);
+  EXPECT_EQ(doc["pages"][0]["text"], "Patient Anna Janssens");
+  EXPECT_EQ(doc["pages"][1]["text"], "Address Kerkstraat 12 Gent");
+  EXPECT_EQ(doc["pages"][1]["mode"], "vision-ocr");
+  EXPECT_EQ(doc["pages"][1]["widthPt"], 1240.0);
+  EXPECT_EQ(doc["combinedText"], "Patient Anna Janssens\fAddress Kerkstraat 12 Gent");
+  expect_sound_words(doc["pages"][1]);
+}
+
+// Every page is recognised, so their number is bounded as a PDF's is; the
+// count comes first, before any page is decoded.
+TEST(SidecarImageMode, ATiffOfTooManyPagesIsRefused) {
+  const SidecarRun r =
+      run_sidecar({"--image", "--stdin"}, make_tiff_pages(std::vector<std::vector<std::string>>(1001), 8, 8));
+  EXPECT_EQ(exit_code(r), 1);
+  EXPECT_EQ(r.err, "Image has too many pages (more than 1000)\n");
+  EXPECT_EQ(r.out, "");
+}
+
 TEST(SidecarImageMode, WordsAreRunsOfNonBlankCharacters) {
   const SidecarRun r = run_sidecar({"--image", "--stdin"}, make_image(ImageFormat::Png, {"Dossier:  48213 Janssens"}, 1240, 1754));
   ASSERT_EQ(exit_code(r), 0) << r.err;

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -72,6 +73,33 @@ class Image {
 std::expected<Image, std::string> decode_png(std::span<const std::uint8_t> data);
 std::expected<Image, std::string> decode_jpeg(std::span<const std::uint8_t> data);
 std::expected<Image, std::string> decode_tiff(std::span<const std::uint8_t> data);
+// The pages of a TIFF (a scan of several pages keeps one image a page), in
+// file order and one at a time, so that only the page being worked on is
+// held decoded.
+//
+//   auto pages = TiffPages::open(bytes, 1000);
+//   if (pages->count() > 1000) return too_many_pages();
+//   for (std::size_t i = 0; i < pages->count(); ++i) use(pages->decode_next());
+class TiffPages {
+ public:
+  // Fails when the data is no readable TIFF ("not a readable TIFF"). Pages
+  // are counted up to one past `max_pages`: a count above it means "more".
+  static std::expected<TiffPages, std::string> open(std::span<const std::uint8_t> data, std::size_t max_pages);
+  TiffPages(TiffPages&&) noexcept;
+  TiffPages& operator=(TiffPages&&) noexcept;
+  ~TiffPages();
+
+  [[nodiscard]] std::size_t count() const noexcept;
+  // The next page's image, first page first; each page is checked like
+  // decode_tiff's. The data passed to open must outlive this object.
+  std::expected<Image, std::string> decode_next();
+
+ private:
+  struct State;
+  explicit TiffPages(std::unique_ptr<State> state) noexcept;
+  std::unique_ptr<State> state_;
+};
+
 // By signature: PNG, JPEG or TIFF; anything else is "unsupported image format".
 std::expected<Image, std::string> decode_image(std::span<const std::uint8_t> data);
 [[nodiscard]] bool looks_like_png(std::span<const std::uint8_t> data) noexcept;
