@@ -4,6 +4,8 @@
 
 #include <quorvel/app/model_manager.hpp>
 
+#include <sys/stat.h>
+
 namespace quorvel::app::testing {
 namespace {
 
@@ -108,6 +110,41 @@ TEST_F(FileCommandsTest, AFailedDownloadLeavesTheEngineAndSettingsAlone) {
   EXPECT_TRUE(text.ends_with(model_manager::kOfflineSentence)) << text;
   EXPECT_TRUE(state().engine->is_loaded());
   EXPECT_EQ(ok("get_app_status")["settings"]["modelId"], "something-else");
+}
+
+// Dropped files that are not ordinary files: a FIFO would block the pool
+// thread for good (and with it the session wipe at exit), a sparse file of
+// gigabytes would be read whole. Each scrub answers at once.
+TEST_F(FileCommandsTest, FileScrubsOfInputsThatAreNotOrdinaryFilesFailAtOnce) {
+  const fs::path fifo_txt = data_.path() / "pipe.txt";
+  const fs::path fifo_pdf = data_.path() / "pipe.pdf";
+  const fs::path huge = data_.path() / "huge.log";
+  const fs::path huge_pdf = data_.path() / "huge.pdf";
+  ASSERT_EQ(::mkfifo(fifo_txt.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(fifo_pdf.c_str(), 0600), 0);
+  for (const fs::path& p : {huge, huge_pdf}) {
+    write_file(p, "");
+    fs::resize_file(p, std::uint64_t{3} << 30);
+  }
+  struct Case {
+    std::string command;
+    fs::path path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"scrub_file", fifo_txt, "I/O error: not a regular file"},
+      {"scrub_file", huge, "file too large (more than 256 MiB)"},
+      {"scrub_pdf", fifo_pdf, "Failed to read PDF: not a regular file"},
+      {"scrub_pdf", huge_pdf, "Failed to read PDF: file too large (more than 256 MiB)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.filename().string());
+    ASSERT_TRUE(approve_input_path(state(), c.path));
+    const Json args = c.command == "scrub_file" ? Json{{"path", c.path.string()}}
+                                                : Json{{"req", {{"path", c.path.string()}}}};
+    EXPECT_EQ(error(c.command, dump_json(args)), c.error);
+    EXPECT_FALSE(**state().source_path.lock());
+  }
 }
 
 }  // namespace

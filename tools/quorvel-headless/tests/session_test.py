@@ -9,6 +9,7 @@ import zipfile
 import subprocess
 import sys
 import tempfile
+import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_pdf import letter_pdf  # noqa: E402
@@ -31,6 +32,9 @@ class Session:
                                      stdout=subprocess.PIPE, text=True, encoding="utf-8")
         self.events = []
         self.next_id = 0
+        # A session that hangs is a failure, not a test that never ends.
+        self.watchdog = threading.Timer(60, self.proc.kill)
+        self.watchdog.start()
 
     def send(self, message):
         self.proc.stdin.write(json.dumps(message) + "\n")
@@ -75,7 +79,9 @@ class Session:
         self.proc.stdin.close()
         rest = [json.loads(line) for line in self.proc.stdout.read().splitlines() if line.strip()]
         self.events.extend(m for m in rest if "event" in m)
-        return self.proc.wait(timeout=60)
+        status = self.proc.wait(timeout=60)
+        self.watchdog.cancel()
+        return status
 
 
 def stages(events):
@@ -219,12 +225,42 @@ def share_safe_pdf_session(data_dir, work):
     check(s.close() == 0, "exit status 0")
 
 
+def inputs_that_are_not_files(tmp):
+    """A settings file, or dropped files, that are not ordinary files: start-up
+    and every command still answer, and the end of input still wipes."""
+    for name, make in [("fifo", lambda p: os.mkfifo(p)), ("zero", lambda p: os.symlink("/dev/zero", p))]:
+        data_dir = os.path.join(tmp, "settings-" + name)
+        os.makedirs(data_dir)
+        make(os.path.join(data_dir, "settings.json"))
+        s = Session(data_dir)
+        status = s.ok("get_app_status")
+        check(status is not None and status["settings"]["language"] == "en",
+              f"settings.json as a {name}: the default settings")
+        check(s.close() == 0, f"settings.json as a {name}: exit status 0")
+
+    s = Session(os.path.join(tmp, "d"))
+    pipe = os.path.join(tmp, "pipe.txt")
+    huge = os.path.join(tmp, "huge.log")
+    os.mkfifo(pipe)
+    with open(huge, "wb") as f:
+        f.truncate(3 << 30)
+    s.send({"drop": [pipe, huge]})
+    check(s.call("scrub_file", {"path": pipe}).get("error") == "I/O error: not a regular file",
+          "a FIFO dropped as pipe.txt is refused at once")
+    check(s.call("scrub_file", {"path": huge}).get("error") == "file too large (more than 256 MiB)",
+          "a 3 GiB sparse log is refused without being read")
+    s.ok("scrub_text", {"req": {"text": "Mail an@example.org"}})
+    check(s.close() == 0, "exit status 0 after refused inputs")
+    check(any(e["event"] == "vault-cleared" for e in s.events), "end of input wiped the session")
+
+
 def main():
     with tempfile.TemporaryDirectory() as tmp:
         ai_safe_text_session(os.path.join(tmp, "a"))
         shell_inputs(os.path.join(tmp, "b"))
         lines_that_do_not_read(os.path.join(tmp, "d"))
         share_safe_pdf_session(os.path.join(tmp, "c"), tmp)
+        inputs_that_are_not_files(tmp)
     help_text = subprocess.run([HEADLESS, "--help"], capture_output=True, text=True)
     check(help_text.returncode == 0 and '{"dialog":KIND' in help_text.stdout, "--help describes the protocol")
     if FAILURES:
