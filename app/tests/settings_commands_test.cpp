@@ -97,6 +97,8 @@ TEST_F(SettingsCommandsTest, AiShortcutChecks) {
   Json two = shortcuts(slot("a", "https://a"));
   two.erase(2);
   EXPECT_EQ(error("update_settings", req({{"aiShortcuts", two}})), "AI shortcuts must contain exactly 3 slots");
+  const Json million(std::vector<std::nullptr_t>(1'000'000, nullptr));
+  EXPECT_EQ(error("update_settings", req({{"aiShortcuts", million}})), "AI shortcuts must contain exactly 3 slots");
 }
 
 TEST_F(SettingsCommandsTest, TheFirstRunSaveSwitchesAutomaticDetectionOn) {

@@ -54,6 +54,8 @@ struct SettingsUpdate {
   std::optional<bool> auto_detect_pack;
 };
 
+constexpr std::string_view kNotThreeSlots = "AI shortcuts must contain exactly 3 slots";
+
 std::expected<SettingsUpdate, std::string> read_update(const ArgReader& args) {
   auto req = args.required("req");
   if (!req) return std::unexpected(req.error());
@@ -98,6 +100,11 @@ std::expected<SettingsUpdate, std::string> read_update(const ArgReader& args) {
   }
   if (auto r = take_string(kDefaultDomain, u.default_domain); !r) return std::unexpected(r.error());
   if (f[kAiShortcuts] != nullptr) {
+    // A list far longer than the three slots is refused by its length,
+    // before a million entries are read one by one.
+    if (f[kAiShortcuts]->is_array() && f[kAiShortcuts]->size() > settings::kMaxSettingsListEntries) {
+      return std::unexpected(std::string(kNotThreeSlots));
+    }
     auto list = settings::ai_shortcuts_from_json(*f[kAiShortcuts]);
     if (!list) return fail(list.error());
     u.ai_shortcuts = std::move(*list);
@@ -128,7 +135,7 @@ std::string_view url_host_part(std::string_view after_scheme) {
 }
 
 std::expected<void, std::string> check_ai_shortcuts(std::vector<AiShortcut>& slots) {
-  if (slots.size() != 3) return std::unexpected(std::string("AI shortcuts must contain exactly 3 slots"));
+  if (slots.size() != 3) return std::unexpected(std::string(kNotThreeSlots));
   for (AiShortcut& slot : slots) {
     slot.name = std::string(text::trim_white_space(slot.name));
     slot.url = std::string(text::trim_white_space(slot.url));
