@@ -6,9 +6,11 @@
 #include "output.hpp"
 #include "recognizer.hpp"
 
+#include <quorvel/base/file.hpp>
+
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 #include <vector>
@@ -66,10 +68,12 @@ class Input {
   std::vector<std::uint8_t> bytes_;
 };
 
+// Followed by the platform's description; the path stays out of the message.
+const std::string kUnreadable = "The input file could not be read: ";
+
 SidecarError read_error(int err) {
   if (err == EFBIG) return SidecarError::input_too_large();
-  // The platform's description; the path stays out of the message.
-  return SidecarError{std::string("The input file could not be read: ") + std::strerror(err)};
+  return SidecarError{kUnreadable + std::strerror(err)};
 }
 
 }  // namespace
@@ -85,12 +89,12 @@ std::expected<std::string, SidecarError> run(std::span<const std::string_view> a
   if (settings->stdin_input) {
     if (!input.read_all(STDIN_FILENO)) return std::unexpected(read_error(errno));
   } else if (!settings->path.empty()) {
-    const int fd = ::open(settings->path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(read_error(errno));
-    const bool ok = input.read_all(fd);
-    const int err = errno;
-    ::close(fd);
-    if (!ok) return std::unexpected(read_error(err));
+    // Only a regular file, opened without blocking (a FIFO would wait for a
+    // writer), and one past the limit is refused from its size alone.
+    auto file = quorvel::open_regular_file(settings->path);
+    if (!file) return std::unexpected(SidecarError{kUnreadable + file.error().message()});
+    if (file->size > kMaxInputBytes) return std::unexpected(SidecarError::input_too_large());
+    if (!input.read_all(file->fd.get())) return std::unexpected(read_error(errno));
   } else {
     return std::unexpected(SidecarError::invalid_args());
   }

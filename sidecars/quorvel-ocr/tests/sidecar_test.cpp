@@ -2,6 +2,8 @@
 #include "fixtures.hpp"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
@@ -178,6 +180,8 @@ TEST(SidecarCommandLine, UsageAndFailureMessages) {
   const std::string huge_tiff = with_tiff_size(tiff, 65535, 65535);
   const fs::path not_a_pdf = dir.file("notes.txt", "just some notes");
   const fs::path absurd = dir.file("absurd.pdf", make_pdf({{{"x"}, true, 14400, 14400}}));
+  const fs::path fifo = dir.path() / "pipe.pdf";  // no writer: opening it to read would wait
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
   struct Case {
     const char* name;
@@ -197,6 +201,7 @@ TEST(SidecarCommandLine, UsageAndFailureMessages) {
       {"missing file", {(dir.path() / "missing.pdf").string()}, "",
        "The input file could not be read: No such file or directory\n"},
       {"folder as input", {dir.path().string()}, "", "The input file could not be read: Is a directory\n"},
+      {"FIFO as input", {fifo.string()}, "", "The input file could not be read: not a regular file\n"},
       {"truncated PNG", {"--image", "--stdin"}, png.substr(0, png.size() / 2), "Failed to decode image\n"},
       {"PNG declaring a huge size", {"--image", "--stdin"}, huge_png, "Failed to decode image\n"},
       {"truncated JPEG", {"--image", "--stdin"}, jpeg.substr(0, jpeg.size() / 2), "Failed to decode image\n"},
