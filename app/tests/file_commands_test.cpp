@@ -140,8 +140,8 @@ TEST_F(FileCommandsTest, FileScrubsOfInputsThatAreNotOrdinaryFilesFailAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.filename().string());
     ASSERT_TRUE(approve_input_path(state(), c.path));
-    const Json args = c.command == "scrub_file" ? Json{{"path", c.path.string()}}
-                                                : Json{{"req", {{"path", c.path.string()}}}};
+    const Json args =
+        c.command == "scrub_file" ? Json{{"path", c.path.string()}} : Json{{"req", {{"path", c.path.string()}}}};
     EXPECT_EQ(error(c.command, dump_json(args)), c.error);
     EXPECT_FALSE(**state().source_path.lock());
   }

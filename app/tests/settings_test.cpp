@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace {
 namespace fs = std::filesystem;
@@ -97,8 +97,8 @@ TEST(SettingsReader, FileCases) {
        }},
       {"list element not a string", R"({"visiblePacks": ["general", 1]})", nullptr},
       {"shortcut without url", R"({"aiShortcuts": [{"id": "x", "enabled": true, "name": "X"}]})", nullptr},
-      {"shortcut key given twice", R"({"aiShortcuts": [{"id": "x", "id": "y", "enabled": true, "name": "X", "url": "u"}]})",
-       nullptr},
+      {"shortcut key given twice",
+       R"({"aiShortcuts": [{"id": "x", "id": "y", "enabled": true, "name": "X", "url": "u"}]})", nullptr},
       {"text after the object", "{} x", nullptr},
       {"second object", "{}{}", nullptr},
       {"not an object", "[]", nullptr},
@@ -107,12 +107,12 @@ TEST(SettingsReader, FileCases) {
       {"invalid UTF-8", "{\"language\": \"\xC3\x28\"}", nullptr},
       {"64 shortcuts: the first three kept", R"({"aiShortcuts": [)" + shortcuts(64) + "]}",
        [](AppSettings& s) {
-         s.ai_shortcuts = {{"s0", true, "S0", "https://s0.example/"}, {"s1", true, "S1", "https://s1.example/"},
+         s.ai_shortcuts = {{"s0", true, "S0", "https://s0.example/"},
+                           {"s1", true, "S1", "https://s1.example/"},
                            {"s2", true, "S2", "https://s2.example/"}};
        }},
       {"65 shortcuts: past the list limit", R"({"aiShortcuts": [)" + shortcuts(65) + "]}", nullptr},
-      {"65 visible packs: past the list limit", R"({"visiblePacks": [)" + repeated("\"general\"", 65) + "]}",
-       nullptr},
+      {"65 visible packs: past the list limit", R"({"visiblePacks": [)" + repeated("\"general\"", 65) + "]}", nullptr},
       {"deep nesting in an unknown key", "{\"x\": " + std::string(200, '[') + std::string(200, ']') + "}", nullptr},
   };
   for (const ReadCase& c : cases) {

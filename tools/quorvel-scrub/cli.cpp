@@ -12,8 +12,8 @@
 #include <quorvel/vault/vault_json.hpp>
 
 #include <ctime>
-#include <istream>
 #include <iostream>
+#include <istream>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -56,7 +56,6 @@ std::expected<std::string, ReadFailure> read_all(std::istream& in) {
     return std::unexpected(ReadFailure::Unreadable);
   }
 }
-
 
 // --vault: the session the app would hold after this scrub, or with
 // --restore the answer in that file restored from it.

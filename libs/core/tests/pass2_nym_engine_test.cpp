@@ -5,12 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace quorvel::core::pass2 {
@@ -196,7 +196,8 @@ TEST(NymOnnxEngine, LoadFailuresCarryTheirTexts) {
        "failed to parse model config: ", true},
       {"empty id2label", [](const ModelFolder& f) { f.write("config.json", R"({"id2label": {}})"); },
        "failed to parse model config: empty id2label map"},
-      {"only a letter key", [](const ModelFolder& f) { f.write("config.json", R"({"id2label": {"a": "O", "-1": "O"}})"); },
+      {"only a letter key",
+       [](const ModelFolder& f) { f.write("config.json", R"({"id2label": {"a": "O", "-1": "O"}})"); },
        "failed to parse model config: empty id2label map"},
       {"huge label id",
        [](const ModelFolder& f) { f.write("config.json", R"({"id2label": {"18446744073709551615": "O"}})"); },

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <tiffio.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <tiffio.h>
-#include <unistd.h>
 #include <vector>
 
 namespace quorvel::image {

@@ -78,10 +78,10 @@ TEST(DocxText, FootnotesAndEndnotesAfterTheBodyCommentsLeftOut) {
   const std::string ns = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
   auto notes = [&](const char* root, const char* note, const char* text) {
     const std::string n(note);
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:") + root + " " + ns +
-           ">" + "<w:" + n + " w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:" + n +
-           "><w:" + n + " w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r></w:p></w:" +
-           n + "><w:" + n + " w:id=\"1\"><w:p><w:r><w:" + n + "Ref/></w:r><w:r><w:t xml:space=\"preserve\"> " + text +
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:") + root + " " + ns + ">" +
+           "<w:" + n + " w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:" + n + "><w:" + n +
+           " w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r></w:p></w:" + n +
+           "><w:" + n + " w:id=\"1\"><w:p><w:r><w:" + n + "Ref/></w:r><w:r><w:t xml:space=\"preserve\"> " + text +
            "</w:t></w:r></w:p></w:" + n + "></w:" + root + ">";
   };
   const std::string body =

@@ -8,10 +8,10 @@
 
 #include <quorvel/base/file.hpp>
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include <vector>
 

@@ -198,7 +198,9 @@ TEST(SidecarCommandLine, UsageAndFailureMessages) {
       {"text as a PDF", {not_a_pdf.string()}, "", "Failed to parse PDF document\n"},
       {"truncated PDF", {"--stdin"}, pdf.substr(0, 40), "Failed to parse PDF document\n"},
       {"page too large to render", {absurd.string(), "--force-ocr"}, "", "Failed to parse PDF document\n"},
-      {"missing file", {(dir.path() / "missing.pdf").string()}, "",
+      {"missing file",
+       {(dir.path() / "missing.pdf").string()},
+       "",
        "The input file could not be read: No such file or directory\n"},
       {"folder as input", {dir.path().string()}, "", "The input file could not be read: Is a directory\n"},
       {"FIFO as input", {fifo.string()}, "", "The input file could not be read: not a regular file\n"},
@@ -209,7 +211,10 @@ TEST(SidecarCommandLine, UsageAndFailureMessages) {
       {"TIFF header only", {"--image", "--stdin"}, tiff.substr(0, 12), "Failed to decode image\n"},
       {"truncated TIFF", {"--image", "--stdin"}, tiff.substr(0, tiff.size() / 2), "Failed to decode image\n"},
       {"TIFF declaring a huge size", {"--image", "--stdin"}, huge_tiff, "Failed to decode image\n"},
-      {"PNM declaring a huge size", {"--image", "--stdin"}, "P6\n60000 60000\n255\n\x01\x02", "Failed to decode image\n"},
+      {"PNM declaring a huge size",
+       {"--image", "--stdin"},
+       "P6\n60000 60000\n255\n\x01\x02",
+       "Failed to decode image\n"},
       {"PDF header then garbage", {"--stdin"}, "%PDF-1.7\n\x01\x02garbage\n%%EOF\n", "Failed to parse PDF document\n"},
   };
   for (const auto& c : cases) {
@@ -291,8 +296,7 @@ TEST(SidecarImageMode, RecognisesEachImageFormat) {
 
 // A scanner's multi-page TIFF: every page is read, none is dropped.
 TEST(SidecarImageMode, EveryPageOfAMultiPageTiffIsRecognised) {
-  const std::string tiff =
-      make_tiff_pages({{"Patient Anna Janssens"}, {"Address Kerkstraat 12 Gent"}}, 1240, 877);
+  const std::string tiff = make_tiff_pages({{"Patient Anna Janssens"}, {"Address Kerkstraat 12 Gent"}}, 1240, 877);
   const SidecarRun r = run_sidecar({"--image", "--stdin"}, tiff);
   ASSERT_EQ(exit_code(r), 0) << r.err;
   const Json doc = Json::parse(r.out);
