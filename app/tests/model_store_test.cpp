@@ -275,18 +275,18 @@ TEST(ModelStoreImport, Refusals) {
 
 TEST(ModelStoreImport, LinksAreFollowedOnlyToFilesInsideTheFolder) {
   TempDir dir;
-  const fs::path src = dir.path() / "models-in" / "linked";
+  const fs::path src = dir.path() / "linked";
   make_files(src, {"tokenizer.json", "config.json", "w.onnx"});
   make_files(dir.path() / "elsewhere", {"secret.txt"});
   write_file(src / "sub" / "real-config.json", "{}");
   fs::create_directory_symlink(dir.path() / "elsewhere", src / "outside");
   fs::create_directory_symlink(src, src / "loop");
   fs::create_symlink("sub/real-config.json", src / "linked-file.json");
-  fs::create_symlink("../../elsewhere/secret.txt", src / "notes.txt");
-  fs::create_symlink("../../../elsewhere/secret.txt", src / "sub" / "deeper-notes.txt");
+  fs::create_symlink("../elsewhere/secret.txt", src / "notes.txt");
+  fs::create_symlink("../../elsewhere/secret.txt", src / "sub" / "deeper-notes.txt");
   fs::create_symlink(dir.path() / "elsewhere" / "secret.txt", src / "absolute-notes.txt");
   // A neighbour whose name starts like the folder's is still outside it.
-  write_file(dir.path() / "models-in" / "linked-other" / "x.txt", "neighbour");
+  write_file(dir.path() / "linked-other" / "x.txt", "neighbour");
   fs::create_symlink("../linked-other/x.txt", src / "neighbour.txt");
 
   auto copied = import_local_model_folder_to(src, dir.path() / "models", true);

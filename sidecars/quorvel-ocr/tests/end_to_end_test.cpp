@@ -17,6 +17,19 @@ std::span<const std::uint8_t> as_bytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
+// The client keeps every page of a multi-page image.
+TEST(SidecarEndToEnd, ClientKeepsEveryPageOfATiff) {
+  const SidecarOcrProvider provider(SidecarSettings{{QUORVEL_OCR_SIDECAR}, std::chrono::minutes(2)});
+  const std::string tiff = make_tiff_pages({{"First page"}, {"Second page"}}, 1240, 877);
+  const auto doc = provider.ocr_image_bytes(as_bytes(tiff));
+  ASSERT_TRUE(doc) << doc.error().message();
+  EXPECT_EQ(doc->page_count, 2u);
+  ASSERT_EQ(doc->pages.size(), 2u);
+  EXPECT_EQ(doc->pages[1].page, 2u);
+  EXPECT_EQ(doc->pages[1].text, "Second page");
+  EXPECT_EQ(doc->combined_text, "First page\fSecond page");
+}
+
 TEST(SidecarEndToEnd, ClientReadsRecognisedImageAndLanguages) {
   const SidecarOcrProvider provider(SidecarSettings{{QUORVEL_OCR_SIDECAR}, std::chrono::minutes(2)});
 
@@ -51,19 +64,6 @@ TEST(SidecarEndToEnd, ClientReadsRecognisedImageAndLanguages) {
   ASSERT_TRUE(languages) << languages.error().message();
   ASSERT_EQ(languages->size(), 4u);
   for (const auto& l : *languages) EXPECT_TRUE(l.available) << l.code;
-}
-
-// The client keeps every page of a multi-page image.
-TEST(SidecarEndToEnd, ClientKeepsEveryPageOfATiff) {
-  const SidecarOcrProvider provider(SidecarSettings{{QUORVEL_OCR_SIDECAR}, std::chrono::minutes(2)});
-  const std::string tiff = make_tiff_pages({{"First page"}, {"Second page"}}, 1240, 877);
-  const auto doc = provider.ocr_image_bytes(as_bytes(tiff));
-  ASSERT_TRUE(doc) << doc.error().message();
-  EXPECT_EQ(doc->page_count, 2u);
-  ASSERT_EQ(doc->pages.size(), 2u);
-  EXPECT_EQ(doc->pages[1].page, 2u);
-  EXPECT_EQ(doc->pages[1].text, "Second page");
-  EXPECT_EQ(doc->combined_text, "First page\fSecond page");
 }
 
 }  // namespace

@@ -120,6 +120,16 @@ std::string encode_tiff(cairo_surface_t* s) { return encode_tiff_pages({s}); }
 
 }  // namespace
 
+std::string make_tiff_pages(const std::vector<std::vector<std::string>>& pages, int width, int height) {
+  std::vector<Surface> pictures;
+  std::vector<cairo_surface_t*> surfaces;
+  for (const auto& lines : pages) {
+    pictures.push_back(text_picture(lines, width, height));
+    surfaces.push_back(pictures.back().get());
+  }
+  return encode_tiff_pages(surfaces);
+}
+
 std::string make_pdf(const std::vector<PageLayout>& pages) {
   std::string bytes;
   const double w0 = pages.empty() ? 612 : pages[0].width_pt, h0 = pages.empty() ? 792 : pages[0].height_pt;
@@ -165,16 +175,6 @@ std::string make_image(ImageFormat format, const std::vector<std::string>& lines
     }
   }
   return {};
-}
-
-std::string make_tiff_pages(const std::vector<std::vector<std::string>>& pages, int width, int height) {
-  std::vector<Surface> pictures;
-  std::vector<cairo_surface_t*> surfaces;
-  for (const auto& lines : pages) {
-    pictures.push_back(text_picture(lines, width, height));
-    surfaces.push_back(pictures.back().get());
-  }
-  return encode_tiff_pages(surfaces);
 }
 
 }  // namespace quorvel_ocr::testing
