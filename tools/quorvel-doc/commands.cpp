@@ -41,10 +41,9 @@ int fail(CommandIo io, std::string_view message) {
 std::optional<WipedBuffer> read_file(const std::string& path, std::string& error) {
   auto bytes = read_whole_file(path, ingest::kMaxDocumentBytes);
   if (bytes) return std::move(*bytes);
+  // The system's own failures keep the short line; the limits say which.
   const FileReadError& why = bytes.error();
-  const bool has_reason = why.kind == FileReadError::Kind::TooLarge ||
-                          (why.kind == FileReadError::Kind::NotRegularFile && why.os_error == 0);
-  error = "cannot read " + path + (has_reason ? ": " + why.message() : "");
+  error = "cannot read " + path + (why.os_error == 0 ? ": " + why.message() : "");
   return std::nullopt;
 }
 

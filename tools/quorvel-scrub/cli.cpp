@@ -68,7 +68,7 @@ int print_vault(const ScrubArgs& args, core::ScrubResult result, const packs::Me
       const FileReadError& why = read.error();
       if (why.kind == FileReadError::Kind::TooLarge) {
         err << "quorvel-scrub: " << *args.restore << ": " << kTooLarge << '\n';
-      } else if (why.kind == FileReadError::Kind::NotRegularFile && why.os_error == 0) {
+      } else if (why.os_error == 0) {
         err << "quorvel-scrub: cannot read " << *args.restore << ": " << why.message() << '\n';
       } else {
         err << "quorvel-scrub: cannot read " << *args.restore << '\n';

@@ -400,10 +400,9 @@ std::expected<Tokenizer, TokenizerError> Tokenizer::from_json(std::string_view j
 std::expected<Tokenizer, TokenizerError> Tokenizer::from_file(const std::filesystem::path& path) {
   auto text = read_whole_file(path, kMaxTokenizerFileBytes);
   if (!text) {
+    // The system's own failures keep the short text; the limits say which.
     const FileReadError& why = text.error();
-    const bool has_reason = why.kind == FileReadError::Kind::TooLarge ||
-                            (why.kind == FileReadError::Kind::NotRegularFile && why.os_error == 0);
-    return fail("cannot read " + path.string() + (has_reason ? ": " + why.message() : ""));
+    return fail("cannot read " + path.string() + (why.os_error == 0 ? ": " + why.message() : ""));
   }
   return from_json(text->view());
 }

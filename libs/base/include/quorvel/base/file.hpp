@@ -50,7 +50,7 @@ struct FileReadError {
   };
 
   Kind kind = Kind::ReadFailed;
-  int os_error = 0;
+  int os_error = 0;  // 0 only for what the reader itself refused (not a regular file, too large)
   std::uint64_t limit = 0;
 
   // The system's text when there is an os_error ("No such file or
