@@ -186,7 +186,7 @@ std::vector<ModelArtifact> fake_default_model(const fs::path& folder) {
   for (const char* name : {"config.json", "tokenizer.json", "model_int8.onnx"}) {
     const std::string body = std::string("contents of ") + name;
     write_file(folder / name, body);
-    table.push_back({name, {}, sha256_file(folder / name).value(), body.size()});
+    table.push_back({name, {}, sha256_file(folder / name).value(), body.size(), {}, false});
   }
   return table;
 }
