@@ -87,6 +87,9 @@ TEST(TokenDecoding, SpansFromBAndIPrefixesAndTheGapBetweenTokens) {
       {"(Dupont), vu", {{"(Dupont),", 3}}, {"Dupont"}},
       {"a D b", {{"D", 3}}, {}},
       {"Dupontel", {{"Dupo", 3}}, {}},
+      // The pieces of a word follow its first piece, whatever their own labels.
+      {"vu Lefebvre, lu", {{"vu", 0}, {"Le", 3}, {"fe", 4}, {"b", 0}, {"vre", 5}, {",", 0}, {"lu", 0}}, {"Lefebvre"}},
+      {"vu Lefebvre", {{"vu", 0}, {"Lefe", 0}, {"bvre", 3}}, {}},
       // Labels that are not B-/I- of a known type.
       {"Dupont", {{"Dupont", 9}}, {}},   // AGE
       {"Dupont", {{"Dupont", 10}}, {}},  // "B-"
