@@ -1,7 +1,7 @@
 // The default model end to end (label `model`): the app's own download of
 // the real model from the hub (HF_ENDPOINT honoured) into a temporary data
 // folder, its preparation and digests, the engine loading it, and every
-// kind of scrub using it on a short letter in French, Dutch, English and
+// kind of scrub (text, clipboard, file, PDF) using it on a short letter in French, Dutch, English and
 // German: a name in running text, a relative and a signature are hidden.
 // Then a copy of the folder is imported, a copy with one byte altered is
 // refused, and a new download mends an altered file.
@@ -10,6 +10,7 @@
 #include "command_fixture.hpp"
 
 #include <quorvel/app/model_manager.hpp>
+#include <quorvel/pdf/text_pdf.hpp>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace mm = model_manager;
 
+// Lines short enough that the PDF keeps them as they are.
 struct Letter {
   const char* language;
   const char* text;
@@ -29,20 +31,20 @@ struct Letter {
 
 const Letter kLetters[] = {
     {"fr",
-     "Madame, Monsieur,\n\nJe vous écris au sujet de mon père, Henri Lefebvre, hospitalisé le mois dernier. "
-     "Son fils Julien accompagnera son père au rendez-vous de contrôle.\n\nCordialement,\n\nSophie Marchand\n",
+     "Madame, Monsieur,\n\nJe vous écris au sujet de mon père, Henri Lefebvre, hospitalisé le mois dernier.\n"
+     "Son fils Julien Lefebvre accompagnera son père au rendez-vous de contrôle.\n\nCordialement,\n\nSophie Marchand\n",
      {"Henri Lefebvre", "Julien", "Sophie Marchand"}},
     {"nl",
-     "Geachte heer, mevrouw,\n\nIk schrijf u over mijn moeder, Johanna Vermeulen, die vorige maand werd opgenomen. "
-     "Haar zoon Pieter zal haar begeleiden naar de controle.\n\nMet vriendelijke groeten,\n\nLotte Jacobs\n",
+     "Geachte heer, mevrouw,\n\nIk schrijf u over mijn moeder, Johanna Vermeulen, die vorige maand werd opgenomen.\n"
+     "Haar zoon Pieter Vermeulen zal haar begeleiden naar de controle.\n\nMet vriendelijke groeten,\n\nLotte Jacobs\n",
      {"Johanna Vermeulen", "Pieter", "Lotte Jacobs"}},
     {"en",
-     "Dear Sir or Madam,\n\nI am writing about my father, Robert Hughes, who was admitted last month. His daughter "
+     "Dear Sir or Madam,\n\nI am writing about my father, Robert Hughes, who was admitted last month.\nHis daughter "
      "Emily will accompany him to the follow-up appointment.\n\nYours faithfully,\n\nMargaret Collins\n",
      {"Robert Hughes", "Emily", "Margaret Collins"}},
     {"de",
      "Sehr geehrte Damen und Herren,\n\nich schreibe Ihnen wegen meines Vaters, Klaus Neumann, der letzten Monat "
-     "aufgenommen wurde. Seine Tochter Anna wird ihn zur Nachuntersuchung begleiten.\n\nMit freundlichen "
+     "aufgenommen wurde.\nSeine Tochter Anna wird ihn zur Nachuntersuchung begleiten.\n\nMit freundlichen "
      "Grüßen\n\nSabine Hoffmann\n",
      {"Klaus Neumann", "Anna", "Sabine Hoffmann"}},
 };
@@ -120,6 +122,14 @@ TEST_F(DefaultModelTest, DownloadedPreparedAndUsedByEveryScrub) {
     write_file(file, letter.text);
     ASSERT_TRUE(approve_input_path(state(), file));
     expect_hidden(letter, ok("scrub_file", dump_json(Json{{"path", file.string()}})), "file");
+
+    // A digital PDF of the letter, read by the PDF scrub.
+    auto pdf = pdf::clean_text::generate_text_pdf(letter.text, false);
+    ASSERT_TRUE(pdf.has_value()) << pdf.error();
+    const fs::path pdf_file = scratch.path() / (std::string(letter.language) + ".pdf");
+    write_file(pdf_file, pdf->view());
+    ASSERT_TRUE(approve_input_path(state(), pdf_file));
+    expect_hidden(letter, ok("scrub_pdf", dump_json(Json{{"req", {{"path", pdf_file.string()}}}})), "PDF");
   }
 
   // A copy of the folder imports (the weights travel with it) and is loaded.
