@@ -580,7 +580,8 @@ std::expected<fs::path, std::string> download_default_model(const ProgressSink& 
   if (!table.prepare.empty() && !std::ranges::all_of(artifacts, [&](const ModelArtifact& a) {
         return !a.prepared || is_intact(folder / a.file_name, a);
       })) {
-    const auto graph = std::ranges::find_if(artifacts, [](const ModelArtifact& a) { return a.prepared; });
+    // Named after the last prepared file of the table (the graph, model.onnx).
+    const auto graph = std::ranges::find_if(artifacts.rbegin(), artifacts.rend(), &ModelArtifact::prepared);
     events.send({already, total, graph->file_name, "preparing"}, Clock::now());
     if (auto prepared = prepare_model(folder, table); !prepared) return std::unexpected(prepared.error());
   }
