@@ -73,8 +73,10 @@ TEST(TokenDecoding, SpansFromBAndIPrefixesAndTheGapBetweenTokens) {
       // A comma inside the gap splits same-type B- tokens even without an O token.
       {"Dupont, Martin", {{"Dupont", 3}, {"Martin", 3}}, {"Dupont", "Martin"}},
       {"Dupont - Martin", {{"Dupont", 3}, {"Martin", 3}}, {"Dupont - Martin"}},
-      // I- continues whatever the gap.
+      // I- continues whatever the gap, but not across a line break.
       {"Dupont, Martin", {{"Dupont", 3}, {"Martin", 4}}, {"Dupont, Martin"}},
+      {"Dupont\nMartin", {{"Dupont", 3}, {"Martin", 4}}, {"Dupont", "Martin"}},
+      {"Acme Corp\n\nBruxelles", {{"Acme", 5}, {"Corp", 6}, {"Bruxelles", 6}}, {"Acme Corp", "Bruxelles"}},
       // A special token closes the span.
       {"Acme Corp", {{"Acme", 5}, {"", 0}, {"Corp", 6}}, {"Acme", "Corp"}},
       // Given name and surname 4 bytes apart, or with a tab between, stay apart.

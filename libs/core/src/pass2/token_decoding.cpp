@@ -159,7 +159,10 @@ std::vector<RawBioSpan> build_spans(std::string_view piece, const TokenLogits& t
     const bool inside = label[0] == 'I';
     if (is_open) {
       RawBioSpan& open = spans.back();
-      if (open.entity_type == type &&
+      // A line break ends a span whatever the labels: a heading, a name and
+      // a title on lines of their own are separate findings.
+      const bool line_break = s1 > open.end && piece.substr(open.end, s1 - open.end).find('\n') != std::string_view::npos;
+      if (open.entity_type == type && !line_break &&
           (s1 == open.end || inside || (s1 > open.end && gap_only(piece, open.end, s1, " \t-")))) {
         open.token_count += 1;
         open.score_sum += v.token_score;
