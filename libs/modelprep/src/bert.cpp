@@ -46,31 +46,44 @@ std::string map_label(const std::string& label, const LabelMap& map) {
 std::expected<BertShape, std::string> read_bert_shape(std::string_view config_json) {
   auto doc = parse_object(config_json, "config.json");
   if (!doc) return std::unexpected(doc.error());
-  if (doc->value("model_type", std::string()) != "bert") {
-    return std::unexpected(std::string("config.json: `model_type` is not \"bert\""));
+  const std::string type = doc->value("model_type", std::string());
+  if (type != "bert" && type != "distilbert") {
+    return std::unexpected(std::string("config.json: `model_type` is neither \"bert\" nor \"distilbert\""));
   }
-  if (doc->value("hidden_act", std::string()) != "gelu") {
-    return std::unexpected(std::string("config.json: `hidden_act` is not \"gelu\""));
+  BertShape s;
+  s.distilbert = type == "distilbert";
+  const char* activation = s.distilbert ? "activation" : "hidden_act";
+  if (doc->value(activation, std::string()) != "gelu") {
+    return std::unexpected(std::string("config.json: `") + activation + "` is not \"gelu\"");
   }
   if (auto pe = doc->find("position_embedding_type"); pe != doc->end() && *pe != "absolute") {
     return std::unexpected(std::string("config.json: only absolute position embeddings are supported"));
   }
-  BertShape s;
-  for (auto [key, out] : {std::pair{"hidden_size", &s.hidden}, std::pair{"num_hidden_layers", &s.layers},
-                          std::pair{"num_attention_heads", &s.heads}, std::pair{"intermediate_size", &s.intermediate},
-                          std::pair{"max_position_embeddings", &s.max_positions}, std::pair{"vocab_size", &s.vocab}}) {
+  if (s.distilbert && doc->value("sinusoidal_pos_embds", false)) {
+    return std::unexpected(std::string("config.json: sinusoidal position embeddings are not supported"));
+  }
+  using Key = std::pair<const char*, std::int64_t*>;
+  const std::vector<Key> keys =
+      s.distilbert ? std::vector<Key>{{"dim", &s.hidden}, {"n_layers", &s.layers}, {"n_heads", &s.heads},
+                                      {"hidden_dim", &s.intermediate}, {"max_position_embeddings", &s.max_positions},
+                                      {"vocab_size", &s.vocab}}
+                   : std::vector<Key>{{"hidden_size", &s.hidden}, {"num_hidden_layers", &s.layers},
+                                      {"num_attention_heads", &s.heads}, {"intermediate_size", &s.intermediate},
+                                      {"max_position_embeddings", &s.max_positions}, {"vocab_size", &s.vocab}};
+  for (auto [key, out] : keys) {
     auto v = positive(*doc, key);
     if (!v) return std::unexpected(v.error());
     *out = *v;
   }
   if (s.hidden % s.heads != 0) {
-    return std::unexpected(std::string("config.json: `hidden_size` is not a multiple of `num_attention_heads`"));
+    return std::unexpected(std::string("config.json: the hidden size is not a multiple of the attention heads"));
   }
   auto labels = doc->find("id2label");
   if (labels == doc->end() || !labels->is_object() || labels->empty()) {
     return std::unexpected(std::string("config.json: `id2label` is missing"));
   }
   s.labels = static_cast<std::int64_t>(labels->size());
+  // DistilBERT's layer norms are built with 1e-12 and its config names none.
   if (auto eps = doc->find("layer_norm_eps"); eps != doc->end()) {
     if (!eps->is_number()) return std::unexpected(std::string("config.json: `layer_norm_eps` is not a number"));
     s.layer_norm_eps = eps->get<float>();
@@ -196,10 +209,26 @@ std::expected<std::string, std::string> bert_tokenizer_json(std::string_view voc
 
 namespace {
 
+// The tensor names of the two architectures (the graph is the same).
+struct Names {
+  std::string embeddings;  // "<embeddings>.word_embeddings.weight", ...
+  std::string layer;       // "<layer>N."
+  std::string query, key, value, attention_out, attention_norm, intermediate, output, output_norm;
+  bool token_types;
+};
+
+const Names kBertNames{"bert.embeddings", "bert.encoder.layer.", "attention.self.query", "attention.self.key",
+                       "attention.self.value", "attention.output.dense", "attention.output.LayerNorm",
+                       "intermediate.dense", "output.dense", "output.LayerNorm", true};
+const Names kDistilBertNames{"distilbert.embeddings", "distilbert.transformer.layer.", "attention.q_lin",
+                             "attention.k_lin", "attention.v_lin", "attention.out_lin", "sa_layer_norm", "ffn.lin1",
+                             "ffn.lin2", "output_layer_norm", false};
+
 class BertGraphBuilder {
  public:
   BertGraphBuilder(const BertShape& shape, const SafetensorsIndex& index, std::string_view location)
-      : s_(shape), index_(index), location_(location), g_("bert_token_classification") {}
+      : s_(shape), n_(shape.distilbert ? kDistilBertNames : kBertNames), index_(index), location_(location),
+        g_("bert_token_classification") {}
 
   std::expected<std::string, std::string> build() {
     const std::int64_t H = s_.hidden;
@@ -230,20 +259,25 @@ class BertGraphBuilder {
     g_.node("Gather", {"bs", "c_one_scalar"}, {"seq_len"}, {onnx::attr_int("axis", 0)});
 
     // Embeddings: word + position + token type 0, then LayerNorm; flattened to [B*S, H].
-    if (auto r = weight("bert.embeddings.word_embeddings.weight", {s_.vocab, H}); !r) return std::unexpected(r.error());
-    if (auto r = weight("bert.embeddings.position_embeddings.weight", {s_.max_positions, H}); !r)
-      return std::unexpected(r.error());
-    if (auto r = token_type_weight(H); !r) return std::unexpected(r.error());
-    g_.node("Gather", {"bert.embeddings.word_embeddings.weight", "input_ids"}, {"emb_word"}, {onnx::attr_int("axis", 0)});
+    const std::string word = n_.embeddings + ".word_embeddings.weight";
+    const std::string position = n_.embeddings + ".position_embeddings.weight";
+    if (auto r = weight(word, {s_.vocab, H}); !r) return std::unexpected(r.error());
+    if (auto r = weight(position, {s_.max_positions, H}); !r) return std::unexpected(r.error());
+    g_.node("Gather", {word, "input_ids"}, {"emb_word"}, {onnx::attr_int("axis", 0)});
     g_.node("Range", {"c_zero_scalar", "seq_len", "c_one_scalar"}, {"positions"});
-    g_.node("Gather", {"bert.embeddings.position_embeddings.weight", "positions"}, {"emb_pos"},
-            {onnx::attr_int("axis", 0)});
-    g_.node("Gather", {"bert.embeddings.token_type_embeddings.weight", "c_zero_scalar"}, {"emb_type"},
-            {onnx::attr_int("axis", 0)});
-    g_.node("Add", {"emb_word", "emb_pos"}, {"emb_sum1"});
-    g_.node("Add", {"emb_sum1", "emb_type"}, {"emb_sum"});
+    g_.node("Gather", {position, "positions"}, {"emb_pos"}, {onnx::attr_int("axis", 0)});
+    if (n_.token_types) {
+      const std::string types = n_.embeddings + ".token_type_embeddings.weight";
+      if (auto r = token_type_weight(types, H); !r) return std::unexpected(r.error());
+      g_.node("Gather", {types, "c_zero_scalar"}, {"emb_type"}, {onnx::attr_int("axis", 0)});
+      g_.node("Add", {"emb_word", "emb_pos"}, {"emb_sum1"});
+      g_.node("Add", {"emb_sum1", "emb_type"}, {"emb_sum"});
+    } else {
+      g_.node("Add", {"emb_word", "emb_pos"}, {"emb_sum"});
+    }
     g_.node("Reshape", {"emb_sum", "c_flat"}, {"emb_flat"});
-    if (auto r = layer_norm("bert.embeddings.LayerNorm", "emb_flat", "hidden_0", H); !r) return std::unexpected(r.error());
+    if (auto r = layer_norm(n_.embeddings + ".LayerNorm", "emb_flat", "hidden_0", H); !r)
+      return std::unexpected(r.error());
 
     // The mask as an additive bias [B, 1, 1, S]: 0 where attended, -10000 elsewhere.
     g_.node("Cast", {"attention_mask"}, {"mask_f"}, {onnx::attr_int("to", static_cast<int>(onnx::ElemType::Float))});
@@ -273,8 +307,7 @@ class BertGraphBuilder {
     return {};
   }
 
-  std::expected<void, std::string> token_type_weight(std::int64_t H) {
-    const std::string name = "bert.embeddings.token_type_embeddings.weight";
+  std::expected<void, std::string> token_type_weight(const std::string& name, std::int64_t H) {
     const TensorEntry* t = index_.find(name);
     if (!t || t->shape.size() != 2 || t->shape[0] < 1) return std::unexpected("model.safetensors has no tensor " + name);
     return weight(name, {t->shape[0], H});
@@ -300,13 +333,14 @@ class BertGraphBuilder {
 
   std::expected<std::string, std::string> encoder_layer(std::int64_t layer, const std::string& x) {
     const std::int64_t H = s_.hidden;
-    const std::string p = "bert.encoder.layer." + std::to_string(layer);
+    const std::string p = n_.layer + std::to_string(layer) + ".";
     const std::string n = "l" + std::to_string(layer) + "_";
     auto fail_on = [](const std::expected<void, std::string>& r) { return !r.has_value(); };
 
     // Self-attention.
-    for (const char* part : {"query", "key", "value"}) {
-      if (auto r = linear(p + ".attention.self." + part, x, n + part, H, H); fail_on(r)) return std::unexpected(r.error());
+    for (const auto& [part, name] : {std::pair{"query", &n_.query}, std::pair{"key", &n_.key},
+                                     std::pair{"value", &n_.value}}) {
+      if (auto r = linear(p + *name, x, n + part, H, H); fail_on(r)) return std::unexpected(r.error());
       g_.node("Reshape", {n + part, "shape_heads"}, {n + part + "_4d"});
     }
     g_.node("Transpose", {n + "query_4d"}, {n + "q"}, {onnx::attr_ints("perm", {0, 2, 1, 3})});
@@ -319,29 +353,30 @@ class BertGraphBuilder {
     g_.node("MatMul", {n + "probs", n + "v"}, {n + "context_heads"});
     g_.node("Transpose", {n + "context_heads"}, {n + "context_4d"}, {onnx::attr_ints("perm", {0, 2, 1, 3})});
     g_.node("Reshape", {n + "context_4d", "c_flat"}, {n + "context"});
-    if (auto r = linear(p + ".attention.output.dense", n + "context", n + "attn_out", H, H); fail_on(r))
+    if (auto r = linear(p + n_.attention_out, n + "context", n + "attn_out", H, H); fail_on(r))
       return std::unexpected(r.error());
     g_.node("Add", {n + "attn_out", x}, {n + "attn_res"});
-    if (auto r = layer_norm(p + ".attention.output.LayerNorm", n + "attn_res", n + "attn_norm", H); fail_on(r))
+    if (auto r = layer_norm(p + n_.attention_norm, n + "attn_res", n + "attn_norm", H); fail_on(r))
       return std::unexpected(r.error());
 
     // Feed-forward with the exact (erf) GELU.
-    if (auto r = linear(p + ".intermediate.dense", n + "attn_norm", n + "inter", s_.intermediate, H); fail_on(r))
+    if (auto r = linear(p + n_.intermediate, n + "attn_norm", n + "inter", s_.intermediate, H); fail_on(r))
       return std::unexpected(r.error());
     g_.node("Mul", {n + "inter", "c_inv_sqrt2"}, {n + "gelu_scaled"});
     g_.node("Erf", {n + "gelu_scaled"}, {n + "gelu_erf"});
     g_.node("Add", {n + "gelu_erf", "c_one_f"}, {n + "gelu_plus"});
     g_.node("Mul", {n + "inter", n + "gelu_plus"}, {n + "gelu_prod"});
     g_.node("Mul", {n + "gelu_prod", "c_half"}, {n + "gelu"});
-    if (auto r = linear(p + ".output.dense", n + "gelu", n + "ffn_out", H, s_.intermediate); fail_on(r))
+    if (auto r = linear(p + n_.output, n + "gelu", n + "ffn_out", H, s_.intermediate); fail_on(r))
       return std::unexpected(r.error());
     g_.node("Add", {n + "ffn_out", n + "attn_norm"}, {n + "ffn_res"});
     const std::string out = "hidden_" + std::to_string(layer + 1);
-    if (auto r = layer_norm(p + ".output.LayerNorm", n + "ffn_res", out, H); fail_on(r)) return std::unexpected(r.error());
+    if (auto r = layer_norm(p + n_.output_norm, n + "ffn_res", out, H); fail_on(r)) return std::unexpected(r.error());
     return out;
   }
 
   const BertShape& s_;
+  const Names& n_;
   const SafetensorsIndex& index_;
   std::string location_;
   onnx::Graph g_;

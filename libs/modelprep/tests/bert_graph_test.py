@@ -2,7 +2,8 @@
 
     bert_graph_test.py QUORVEL_MODELPREP QUORVEL_MODELPREP_LOGITS QUORVEL_TOKENIZE
 
-Writes a tiny random BERT token classifier as a hub publishes one (config.json,
+Writes a tiny random BERT token classifier (and the same weights as a
+DistilBERT) as a hub publishes one (config.json,
 vocab.txt, tokenizer_config.json, model.safetensors; hidden 32, 2 layers, 4
 heads, 9 labels), prepares it with quorvel-modelprep, runs the prepared
 model.onnx through ONNX Runtime as the engine does, and compares its logits
@@ -68,6 +69,30 @@ def tensors(vocab_size, rng):
     return t
 
 
+DISTIL_PARTS = [("attention.self.query", "attention.q_lin"), ("attention.self.key", "attention.k_lin"),
+                ("attention.self.value", "attention.v_lin"), ("attention.output.dense", "attention.out_lin"),
+                ("attention.output.LayerNorm", "sa_layer_norm"), ("intermediate.dense", "ffn.lin1"),
+                ("output.dense", "ffn.lin2"), ("output.LayerNorm", "output_layer_norm")]
+
+
+def as_distilbert(named):
+    """The same weights under DistilBERT's names, without token types and pooler."""
+    out = {}
+    for name, value in named.items():
+        if "token_type" in name or "pooler" in name:
+            continue
+        new = name.replace("bert.embeddings.", "distilbert.embeddings.")
+        if name.startswith("bert.encoder.layer."):
+            layer, rest = name[len("bert.encoder.layer."):].split(".", 1)
+            for old, part in DISTIL_PARTS:
+                if rest.startswith(old + "."):
+                    rest = part + rest[len(old):]
+                    break
+            new = "distilbert.transformer.layer.%s.%s" % (layer, rest)
+        out[new] = value
+    return out
+
+
 def write_safetensors(path, named):
     # An odd header length, so that the weights start unaligned, as in real files.
     header, offset, blobs = {"__metadata__": {"format": "pt"}}, 0, []
@@ -92,13 +117,15 @@ def layer_norm(x, g, b, eps):
     return (x - m) / np.sqrt(v + eps) * g + b
 
 
-def forward(t, ids, mask, eps=1e-12):
+def forward(t, ids, mask, eps=1e-12, token_types=True):
     ids = np.array(ids)
     s = len(ids)
     dh = HIDDEN // HEADS
     erf = np.vectorize(math.erf)
-    x = (t["bert.embeddings.word_embeddings.weight"][ids] + t["bert.embeddings.position_embeddings.weight"][:s]
-         + t["bert.embeddings.token_type_embeddings.weight"][0]).astype(np.float64)
+    x = (t["bert.embeddings.word_embeddings.weight"][ids] + t["bert.embeddings.position_embeddings.weight"][:s]).astype(
+        np.float64)
+    if token_types:
+        x += t["bert.embeddings.token_type_embeddings.weight"][0]
     x = layer_norm(x, t["bert.embeddings.LayerNorm.weight"], t["bert.embeddings.LayerNorm.bias"], eps)
     bias = (1.0 - np.array(mask, dtype=np.float64)) * -10000.0
     for layer in range(LAYERS):
@@ -202,6 +229,27 @@ def main():
         for name, digest in digests.items():
             with open(os.path.join(folder, name), "rb") as f:
                 check(hashlib.sha256(f.read()).hexdigest() == digest, "%s prepared again is the same" % name)
+
+        # The same weights as a DistilBERT (no token types, its own names and config keys).
+        distil = os.path.join(work, "distil")
+        os.makedirs(os.path.join(distil, "hub"))
+        distil_config = {"architectures": ["DistilBertForTokenClassification"], "model_type": "distilbert",
+                         "activation": "gelu", "dim": HIDDEN, "n_layers": LAYERS, "n_heads": HEADS,
+                         "hidden_dim": INTER, "max_position_embeddings": POSITIONS, "vocab_size": len(vocab),
+                         "sinusoidal_pos_embds": False, "id2label": config["id2label"], "label2id": config["label2id"]}
+        with open(os.path.join(distil, "hub", "config.json"), "w") as f:
+            json.dump(distil_config, f)
+        for name in ("vocab.txt", "tokenizer_config.json"):
+            shutil.copy(os.path.join(hub, name), os.path.join(distil, "hub", name))
+        write_safetensors(os.path.join(distil, "hub", "model.safetensors"), as_distilbert(named))
+        subprocess.run([modelprep, os.path.join(distil, "hub"), distil] + maps, check=True)
+        ids = [int(i) for i in enc["ids"]]
+        run = subprocess.run([logits_tool, os.path.join(distil, "model.onnx"), json.dumps(ids)], capture_output=True,
+                             check=True)
+        got = json.loads(run.stdout)
+        ours = np.array(got["data"], dtype=np.float64).reshape(len(ids), len(LABELS))
+        diff = float(np.abs(ours - forward(named, ids, [1] * len(ids), token_types=False)).max())
+        check(diff < 1e-4, "DistilBERT logits within 1e-4 of numpy (largest difference %g)" % diff)
 
         # A truncated weights file is refused with its name; nothing is half written.
         broken = os.path.join(work, "broken")

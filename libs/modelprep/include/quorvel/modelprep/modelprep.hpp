@@ -1,5 +1,5 @@
-// Model preparation: turns the files a model hub publishes for a BERT token
-// classifier (config.json, vocab.txt, tokenizer_config.json and the weights
+// Model preparation: turns the files a model hub publishes for a BERT (or
+// DistilBERT) token classifier (config.json, vocab.txt, tokenizer_config.json and the weights
 // as model.safetensors) into the three files the neural engine loads
 // (config.json, tokenizer.json, model.onnx), on the user's machine.
 //
@@ -68,6 +68,7 @@ std::expected<SafetensorsIndex, std::string> read_safetensors_index(const std::f
 // --- the pieces ------------------------------------------------------------------
 
 struct BertShape {
+  bool distilbert = false;            // DistilBertForTokenClassification (no token types, its own names)
   std::int64_t hidden = 0;
   std::int64_t layers = 0;
   std::int64_t heads = 0;
@@ -79,7 +80,8 @@ struct BertShape {
 };
 
 // The architecture numbers of a hub config.json: a BertForTokenClassification
-// with `hidden_act` "gelu".
+// with `hidden_act` "gelu", or a DistilBertForTokenClassification with
+// `activation` "gelu".
 std::expected<BertShape, std::string> read_bert_shape(std::string_view config_json);
 
 // The engine's config.json from the hub's (see above).
