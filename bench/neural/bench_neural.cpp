@@ -183,9 +183,10 @@ int default_model_mode(int argc, char** argv) {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - load_start).count();
   const CalendarDate today{2026, 2, 3};
 
-  // A chunk of 1,100 bytes of the letter, cut at a line end as the engine cuts.
+  // A chunk of 1,100 bytes of the letter (its first 1,100, cut after a blank),
+  // the engine's largest piece.
   const auto pieces = pass2::nym_onnx::split_into_pieces(letter, 1100);
-  const std::string chunk = letter.substr(pieces[0].first, pieces[0].second - pieces[0].first);
+  const std::string chunk = letter.substr(0, letter.rfind(' ', 1100) + 1);
   const double chunk_ms = median_ms(runs * 3, [&] { return (*engine)->detect_chunk(chunk, 0, today).has_value(); });
 
   const double neural_ms = median_ms(runs, [&] { return (*engine)->detect(letter, today).has_value(); });
