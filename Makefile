@@ -1,7 +1,7 @@
 # The two set-up commands of the README. Both bootstrap the machine first.
 JOBS ?= $(shell nproc)
 
-.PHONY: bootstrap build run test test-ci test-asan clean
+.PHONY: bootstrap build run model test test-ci test-asan clean
 
 bootstrap:
 	@bash scripts/bootstrap
@@ -14,6 +14,12 @@ build: bootstrap
 # sample letter on the command line and prints the result.
 run: build
 	@bash scripts/run-app
+
+# Downloads the default model into the desktop program's data folder with
+# the app's own download (every file's SHA-256 checked, then prepared for the
+# engine); `make run` then uses it.
+model: build
+	@/usr/bin/python3 scripts/model download
 
 # Every test: the warnings-as-errors build (build-ci/) with all tests, then
 # the tests of the libraries, the OCR sidecar and the developer programs

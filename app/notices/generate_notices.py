@@ -7,7 +7,11 @@ from the installed packages), ONNX Runtime (the version the bootstrap
 fetched), the fonts, and the page's npm packages from ui/package-lock.json
 when the page exists.
 
-usage: generate_notices.py ROOT ORT_DIR OUTPUT
+The default model's entry comes from the build's artifact table (its
+publisher, repository, pinned revision, licence and notice), with the text of
+its licence.
+
+usage: generate_notices.py ROOT ORT_DIR OUTPUT [ARTIFACT_TABLE]
 """
 import json
 import os
@@ -81,6 +85,49 @@ def _licence_field(package):
     return m.group(1).strip() if m else None
 
 
+MIT_TEXT = """Permission is hereby granted, free of charge, to any person obtaining a copy
+of this software and associated documentation files (the "Software"), to deal
+in the Software without restriction, including without limitation the rights
+to use, copy, modify, merge, publish, distribute, sublicense, and/or sell
+copies of the Software, and to permit persons to whom the Software is
+furnished to do so, subject to the following conditions:
+
+The above copyright notice and this permission notice shall be included in all
+copies or substantial portions of the Software.
+
+THE SOFTWARE IS PROVIDED "AS IS", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR
+IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY,
+FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL THE
+AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER
+LIABILITY, WHETHER IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM,
+OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN THE
+SOFTWARE.
+"""
+
+
+def model_notice(table_path):
+    """The default model of the artifact table, with its licence text."""
+    try:
+        with open(table_path, encoding="utf-8") as f:
+            table = json.load(f)
+    except (OSError, ValueError):
+        return []
+    if not table.get("hub_host") or not table.get("repository"):
+        return []
+    name = f"{table['publisher']}/{table['repository']}"
+    licence = table.get("licence", "") or "see the model's own files"
+    out = [f"{name} - the default model of the neural pass, downloaded on request\n",
+           f"  Revision: {table.get('revision', '')}\n  License: {licence}\n",
+           f"  Source: https://{table['hub_host']}/{name}\n"]
+    if table.get("notice"):
+        out.append(f"  {table['notice']}\n")
+    if licence == "MIT":
+        out.append(f"\n  Copyright (c) {table['publisher']} (the model's publisher on the hub)\n\n")
+        out.extend("  " + line + "\n" if line else "\n" for line in MIT_TEXT.splitlines())
+    out.append("\n")
+    return out
+
+
 def debian_packages(root):
     with open(os.path.join(root, "deps", "debian.txt"), encoding="utf-8") as f:
         names = [line.split("#")[0].strip() for line in f]
@@ -94,6 +141,7 @@ def rule(title):
 
 def main():
     root, ort_dir, output = sys.argv[1:4]
+    table_path = sys.argv[4] if len(sys.argv) > 4 else os.path.join(root, "app", "data", "model_artifacts.json")
     lines = []
     title = "Quorvel - Third-Party Notices"
     lines.append(title + "\n" + "=" * len(title) + "\n\n")
@@ -130,11 +178,12 @@ def main():
 
     # 2. AI models.
     lines.append(rule("2. AI models"))
-    lines.append("No model ships with this build. The neural pass uses a model only when the\n"
-                 "user downloads one from the mirrors configured in the build's artifact table\n"
-                 "(each file verified by SHA-256) or imports a model folder; such a model keeps\n"
-                 "the licence stated by its publisher in its own files. A legacy model folder\n"
-                 "found on disk is used as it is and never downloaded.\n\n")
+    lines.extend(model_notice(table_path))
+    lines.append("No model ships inside this build. The neural pass uses a model only when the\n"
+                 "user downloads the default model above (each file verified by SHA-256) or\n"
+                 "imports a model folder; an imported model keeps the licence stated by its\n"
+                 "publisher in its own files. A legacy model folder found on disk is used as it\n"
+                 "is and never downloaded.\n\n")
 
     # 3. Fonts and icons.
     lines.append(rule("3. Fonts and icons"))

@@ -2,6 +2,7 @@
 
 #include "sha256.hpp"
 
+#include <quorvel/modelprep/modelprep.hpp>
 #include <quorvel/text/utf8.hpp>
 
 #include <curl/curl.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <exception>
 #include <optional>
@@ -498,32 +500,74 @@ std::expected<fs::path, std::string> download_default_model(const ProgressSink& 
   return download_default_model(emit, DownloadOptions{});
 }
 
+namespace {
+
+void remove_prepared(const fs::path& folder, const std::vector<ModelArtifact>& artifacts) {
+  for (const ModelArtifact& a : artifacts) {
+    if (a.prepared) remove_quietly(folder / a.file_name);
+  }
+}
+
+// Writes the table's prepared files from the downloaded ones, then checks
+// each against its digest; a failure removes them all.
+std::expected<void, std::string> prepare_model(const fs::path& folder, const ModelTable& table) {
+  if (table.prepare != kPrepareBert) return std::unexpected("Unknown model preparation " + table.prepare);
+  modelprep::LabelMap map;
+  for (const auto& [from, to] : table.label_map) map.emplace(from, to);
+  auto prepared = modelprep::prepare_bert_token_classifier(folder / kHubFolderName, folder, map);
+  if (!prepared) {
+    remove_prepared(folder, table.artifacts);
+    return std::unexpected("Failed to prepare the model: " + prepared.error() + ". " + std::string(kOfflineSentence));
+  }
+  for (const ModelArtifact& a : table.artifacts) {
+    if (!a.prepared) continue;
+    auto digest = sha256_file(folder / a.file_name);
+    if (!digest || *digest != a.sha256) {
+      remove_prepared(folder, table.artifacts);
+      return std::unexpected("The prepared model file " + a.file_name + " does not match its SHA-256 (expected " +
+                             a.sha256 + ", got " + (digest ? *digest : digest.error()) + "). " +
+                             std::string(kOfflineSentence));
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 std::expected<fs::path, std::string> download_default_model(const ProgressSink& emit, const DownloadOptions& options) {
   DownloadSlot slot;
   if (!slot.held()) return std::unexpected(std::string(kDownloadInProgress));
 
-  const std::vector<ModelArtifact>& artifacts = options.artifacts.empty() ? default_model_artifacts() : options.artifacts;
+  ModelTable own;
+  if (!options.table && !options.artifacts.empty()) own.artifacts = options.artifacts;
+  const ModelTable& table = options.table ? *options.table : options.artifacts.empty() ? default_model_table() : own;
+  const std::vector<ModelArtifact>& artifacts = table.artifacts;
   const fs::path data_dir = options.data_dir.empty() ? settings::app_support_dir() : options.data_dir;
   const fs::path folder = installed_model_dir(data_dir);
 
-  if (is_model_complete(folder) && std::ranges::all_of(artifacts, [&](const ModelArtifact& a) {
+  if (is_model_complete(folder, artifacts) && std::ranges::all_of(artifacts, [&](const ModelArtifact& a) {
         return is_intact(folder / a.file_name, a);
       })) {
     return folder;
   }
 
-  const std::uint64_t total = total_size(artifacts);
+  const char* endpoint = std::getenv("HF_ENDPOINT");
+  const std::string hf_endpoint = endpoint ? endpoint : "";
+  const std::uint64_t total = download_size(artifacts);
   auto client = HttpClient::create(options.client);
   if (!client) return std::unexpected(client.error());
 
   Coalescer events(emit, options.min_event_interval);
   std::uint64_t already = 0;
-  for (const ModelArtifact& artifact : artifacts) {
-    const fs::path destination = folder / artifact.file_name;
-    if (is_intact(destination, artifact)) {
-      already += artifact.size;
+  for (const ModelArtifact& listed : artifacts) {
+    if (listed.prepared) continue;
+    const fs::path destination = folder / listed.file_name;
+    if (is_intact(destination, listed)) {
+      already += listed.size;
       continue;
     }
+    ModelArtifact artifact = listed;
+    artifact.mirror_urls = artifact_urls(listed, hf_endpoint);
     auto written = download_artifact_with_mirrors(
         *client, artifact, destination, [&](std::uint64_t received, std::uint64_t expected) {
           events.offer({already + received, std::max(total, already + expected), artifact.file_name, "downloading"});
@@ -531,6 +575,15 @@ std::expected<fs::path, std::string> download_default_model(const ProgressSink& 
     events.flush();
     if (!written) return std::unexpected(written.error());
     already += *written;
+  }
+
+  if (!table.prepare.empty() && !std::ranges::all_of(artifacts, [&](const ModelArtifact& a) {
+        return !a.prepared || is_intact(folder / a.file_name, a);
+      })) {
+    // Named after the last prepared file of the table (the graph, model.onnx).
+    const auto graph = std::ranges::find_if(artifacts.rbegin(), artifacts.rend(), &ModelArtifact::prepared);
+    events.send({already, total, graph->file_name, "preparing"}, Clock::now());
+    if (auto prepared = prepare_model(folder, table); !prepared) return std::unexpected(prepared.error());
   }
   events.send({total, total, "complete", "ready"}, Clock::now());
   return folder;

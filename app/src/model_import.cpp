@@ -73,6 +73,12 @@ std::expected<void, std::string> verify_nym_int8_checksums(const fs::path& folde
   return {};
 }
 
+std::expected<void, std::string> verify_if_default_model(const fs::path& folder) {
+  const std::vector<ModelArtifact>& artifacts = default_model_artifacts();
+  if (!is_model_complete(folder, artifacts) || !table_has_digests(artifacts)) return {};
+  return verify_nym_int8_checksums(folder, artifacts);
+}
+
 std::expected<fs::path, std::string> import_local_model_folder_to(const fs::path& selected, const fs::path& root,
                                                                   bool verify) {
   return import_local_model_folder_to(selected, root, verify, default_model_artifacts());
@@ -85,11 +91,13 @@ std::expected<fs::path, std::string> import_local_model_folder_to(const fs::path
   if (!fs::is_directory(selected, ec)) return std::unexpected(std::string("Selected path is not a directory"));
   if (!is_valid_any_model_dir(selected)) {
     return std::unexpected(
-        std::string("Folder must contain tokenizer.json, config.json (or gliner_config.json), and an .onnx file"));
+        std::string("Folder must contain tokenizer.json, config.json (or gliner_config.json), and a model file the "
+                    "engine loads (model.onnx, onnx/model.onnx, model_int8.onnx, model_q4.onnx, model_fp16.onnx, "
+                    "model_q8w.onnx)"));
   }
   // Only a table with digests can vouch for a folder that looks like the
   // default model; without them it is checked like any other folder (not at all).
-  if (verify && is_model_complete(selected) && table_has_digests(artifacts)) {
+  if (verify && is_model_complete(selected, artifacts) && table_has_digests(artifacts)) {
     if (auto checked = verify_nym_int8_checksums(selected, artifacts); !checked) {
       return std::unexpected(checked.error());
     }

@@ -2,11 +2,13 @@
 #include <quorvel/app/model_manager_json.hpp>
 #include <quorvel/base/json.hpp>
 #include <quorvel/base/panic.hpp>
+#include <quorvel/core/pass2/loader.hpp>
 
 #include "embedded/quorvel_app_lib.hpp"
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <system_error>
 
 namespace quorvel::app::model_manager {
@@ -37,7 +39,25 @@ std::expected<std::string, std::string> text_field(const Json& object, std::stri
 
 }  // namespace
 
-std::expected<std::vector<ModelArtifact>, std::string> parse_artifact_table(std::string_view text) {
+namespace {
+
+// A relative path of plain components: no empty, ".", ".." or absolute part.
+bool is_plain_relative_path(std::string_view path) {
+  if (path.empty() || path.front() == '/' || path.back() == '/') return false;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(start, end - start);
+    if (part.empty() || part == "." || part == ".." || part.find('\\') != std::string_view::npos) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::expected<ModelTable, std::string> parse_model_table(std::string_view text) {
   auto document = parse_json_strict(text);
   if (!document) return std::unexpected(document.error());
   if (!document->is_object()) return std::unexpected(std::string("the table must be a JSON object"));
@@ -56,12 +76,41 @@ std::expected<std::vector<ModelArtifact>, std::string> parse_artifact_table(std:
   if (hub && (!is_plain_host(*publisher) || !is_lower_hex(*revision, 40))) {
     return std::unexpected(std::string("`hub_host` needs a `publisher` and a 40-digit lower-case hex `revision`"));
   }
+  // The hub repository of the publisher; optional fields have defaults.
+  auto optional_text = [&](std::string_view key, std::string fallback) -> std::expected<std::string, std::string> {
+    if (!table.contains(std::string(key))) return fallback;
+    return text_field(table, key);
+  };
+  auto repository = optional_text("repository", "");
+  auto prepare = optional_text("prepare", "");
+  auto licence = optional_text("licence", "");
+  for (const auto* field : {&repository, &prepare, &licence}) {
+    if (!*field) return std::unexpected(field->error());
+  }
+  if (hub && !is_plain_host(*repository)) {
+    return std::unexpected(std::string("`hub_host` needs the publisher's `repository`, a plain name"));
+  }
+  if (!prepare->empty() && *prepare != kPrepareBert) {
+    return std::unexpected("`prepare` " + *prepare + " is not known");
+  }
+
+  ModelTable out;
+  out.prepare = *prepare;
+  out.licence = *licence;
+  if (auto map = table.find("label_map"); map != table.end()) {
+    if (!map->is_object()) return std::unexpected(std::string("`label_map` must be an object"));
+    for (const auto& [from, to] : map->items()) {
+      if (!to.is_string() || from.empty() || to.get<std::string>().empty()) {
+        return std::unexpected("`label_map` entry " + from + " must map to a non-empty text");
+      }
+      out.label_map.emplace_back(from, to.get<std::string>());
+    }
+  }
 
   auto list = table.find("artifacts");
   if (list == table.end() || !list->is_array() || list->empty()) {
     return std::unexpected(std::string("`artifacts` must be a non-empty list"));
   }
-  std::vector<ModelArtifact> out;
   for (const Json& row : *list) {
     if (!row.is_object()) return std::unexpected(std::string("an artifact must be an object"));
     auto name = text_field(row, "file_name");
@@ -72,38 +121,87 @@ std::expected<std::vector<ModelArtifact>, std::string> parse_artifact_table(std:
     if (size == row.end() || !size->is_number_unsigned()) {
       return std::unexpected("`size` of " + *name + " must be an unsigned integer");
     }
-    if (name->empty() || name->find('/') != std::string::npos || *name == "." || *name == "..") {
-      return std::unexpected("`file_name` " + *name + " is not a plain file name");
+    if (!is_plain_relative_path(*name)) {
+      return std::unexpected("`file_name` " + *name + " is not a plain relative path");
+    }
+    bool prepared = false;
+    if (auto flag = row.find("prepared"); flag != row.end()) {
+      if (!flag->is_boolean()) return std::unexpected("`prepared` of " + *name + " must be true or false");
+      prepared = flag->get<bool>();
+    }
+    if (prepared && out.prepare.empty()) {
+      return std::unexpected("`prepared` file " + *name + " needs a `prepare` step");
+    }
+    std::string hub_file = *name;
+    if (auto path = row.find("hub_path"); path != row.end()) {
+      if (!path->is_string() || !is_plain_relative_path(path->get<std::string>())) {
+        return std::unexpected("`hub_path` of " + *name + " is not a plain relative path");
+      }
+      hub_file = path->get<std::string>();
     }
     // A mirror is only ever used with a digest to check what it sends.
     if (!digest->empty() && !is_lower_hex(*digest, 64)) {
       return std::unexpected("`sha256` of " + *name + " must be 64 lower-case hex digits");
     }
-    if ((hub || mirror) && digest->empty()) return std::unexpected("`sha256` of " + *name + " is missing");
+    if ((hub || mirror || prepared) && digest->empty()) return std::unexpected("`sha256` of " + *name + " is missing");
 
     ModelArtifact artifact;
     artifact.file_name = *name;
     artifact.sha256 = *digest;
     artifact.size = size->get<std::uint64_t>();
-    if (hub) {
-      artifact.mirror_urls.push_back("https://" + *hub_host + "/" + *publisher + "/nym-pii-multilingual/resolve/" +
-                                     *revision + "/int8/" + *name);
+    artifact.prepared = prepared;
+    if (!prepared && hub) {
+      artifact.hub_path = *publisher + "/" + *repository + "/resolve/" + *revision + "/" + hub_file;
+      artifact.mirror_urls.push_back("https://" + *hub_host + "/" + artifact.hub_path);
     }
-    if (mirror) {
+    if (!prepared && mirror) {
       artifact.mirror_urls.push_back("https://" + *mirror_host + "/" + std::string(kDefaultModelId) + "/" + *name);
     }
-    out.push_back(std::move(artifact));
+    out.artifacts.push_back(std::move(artifact));
+  }
+  if (!out.prepare.empty() && std::ranges::none_of(out.artifacts, &ModelArtifact::prepared)) {
+    return std::unexpected(std::string("`prepare` needs the `prepared` files it writes"));
   }
   return out;
 }
 
-const std::vector<ModelArtifact>& default_model_artifacts() {
-  static const std::vector<ModelArtifact> table = [] {
-    auto parsed = parse_artifact_table(embedded::model_artifacts);
+std::expected<std::vector<ModelArtifact>, std::string> parse_artifact_table(std::string_view text) {
+  auto table = parse_model_table(text);
+  if (!table) return std::unexpected(table.error());
+  return std::move(table->artifacts);
+}
+
+const ModelTable& default_model_table() {
+  static const ModelTable table = [] {
+    auto parsed = parse_model_table(embedded::model_artifacts);
     if (!parsed) panic("built-in model artifact table is invalid: " + parsed.error());
     return std::move(*parsed);
   }();
   return table;
+}
+
+const std::vector<ModelArtifact>& default_model_artifacts() { return default_model_table().artifacts; }
+
+std::uint64_t download_size(const std::vector<ModelArtifact>& artifacts) noexcept {
+  std::uint64_t total = 0;
+  for (const ModelArtifact& a : artifacts) {
+    if (!a.prepared) total += a.size;
+  }
+  return total;
+}
+
+std::vector<std::string> artifact_urls(const ModelArtifact& artifact, std::string_view hf_endpoint) {
+  std::vector<std::string> urls = artifact.mirror_urls;
+  while (hf_endpoint.ends_with('/')) hf_endpoint.remove_suffix(1);
+  if (!hf_endpoint.empty() && !artifact.hub_path.empty()) {
+    const std::string replaced = std::string(hf_endpoint) + "/" + artifact.hub_path;
+    if (!urls.empty() && urls.front().ends_with("/" + artifact.hub_path)) {
+      urls.front() = replaced;
+    } else {
+      urls.insert(urls.begin(), replaced);
+    }
+  }
+  return urls;
 }
 
 std::uint64_t total_size(const std::vector<ModelArtifact>& artifacts) noexcept {
@@ -146,8 +244,10 @@ bool all_exist(const fs::path& folder, std::initializer_list<std::string_view> n
 
 }  // namespace
 
-bool is_model_complete(const fs::path& folder) {
-  return all_exist(folder, {"config.json", "tokenizer.json", "model_int8.onnx"});
+bool is_model_complete(const fs::path& folder) { return is_model_complete(folder, default_model_artifacts()); }
+
+bool is_model_complete(const fs::path& folder, const std::vector<ModelArtifact>& artifacts) {
+  return std::ranges::all_of(artifacts, [&](const ModelArtifact& a) { return entry_exists(folder / a.file_name); });
 }
 
 bool is_legacy_q4_complete(const fs::path& folder) {
@@ -155,8 +255,14 @@ bool is_legacy_q4_complete(const fs::path& folder) {
 }
 
 bool is_valid_any_model_dir(const fs::path& folder) {
-  return entry_exists(folder / "tokenizer.json") && (entry_exists(folder / "config.json") || entry_exists(folder / "gliner_config.json")) &&
-         has_onnx_file(folder);
+  // The names the engines look for: a folder with only some other .onnx
+  // file would be taken for a model and then fail every load.
+  const auto has_any = [&](std::span<const std::string_view> names) {
+    return std::ranges::any_of(names, [&](std::string_view name) { return entry_exists(folder / name); });
+  };
+  if (!entry_exists(folder / "tokenizer.json")) return false;
+  if (entry_exists(folder / "gliner_config.json")) return has_any(core::pass2::gliner_model_file_names());
+  return entry_exists(folder / "config.json") && has_any(core::pass2::token_model_file_names());
 }
 
 bool has_onnx_file(const fs::path& folder) {

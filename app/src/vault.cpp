@@ -16,14 +16,34 @@ std::expected<void, std::string> EngineState::ensure_loaded(const std::filesyste
   if (**slot) return {};
   // Loaded while holding the lock: a scrub that needs the engine waits for it.
   auto loaded = loader_(folder);
-  if (!loaded) return std::unexpected(loaded.error().message());
+  std::lock_guard error_lock(error_mutex_);
+  if (!loaded) {
+    load_error_ = loaded.error().message();
+    return std::unexpected(loaded.error().message());
+  }
+  load_error_.reset();
   **slot = std::move(*loaded);
   return {};
 }
 
+std::expected<void, std::string> EngineState::try_load(const std::filesystem::path& folder) const {
+  auto loaded = loader_(folder);
+  if (!loaded) return std::unexpected(loaded.error().message());
+  return {};
+}
+
+std::optional<std::string> EngineState::last_load_error() const {
+  std::lock_guard error_lock(error_mutex_);
+  return load_error_;
+}
+
 void EngineState::unload() {
   // Freed under the lock, so a load that follows never holds two models at once.
-  if (auto slot = slot_.lock()) (**slot).reset();
+  if (auto slot = slot_.lock()) {
+    (**slot).reset();
+    std::lock_guard error_lock(error_mutex_);
+    load_error_.reset();
+  }
 }
 
 bool EngineState::is_loaded() {

@@ -2,6 +2,8 @@
 // scrubs' checks before they read anything.
 #include "command_fixture.hpp"
 
+#include <cstdlib>
+
 #include <quorvel/app/model_manager.hpp>
 
 #include <sys/stat.h>
@@ -89,16 +91,39 @@ TEST_F(FileCommandsTest, ImportAModelFolderAndLoadIt) {
 
   TempDir picked;
   const fs::path folder = picked.path() / "my-model";
-  for (const char* name : {"tokenizer.json", "config.json", "weights.onnx"}) write_file(folder / name, "x");
+  for (const char* name : {"tokenizer.json", "config.json", "model.onnx"}) write_file(folder / name, "x");
   host_.answer_dialog(DialogKind::PickFolder, DialogChoice(folder));
   const fs::path copy = data_.path() / "models" / "my-model";
   EXPECT_EQ(ok("pick_and_import_model_folder"), copy.string());
-  EXPECT_TRUE(fs::exists(copy / "weights.onnx"));
-  EXPECT_EQ(loaded_from, (std::vector<fs::path>{copy}));
+  EXPECT_TRUE(fs::exists(copy / "model.onnx"));
+  // Tried on the picked folder first, then loaded from the copy.
+  EXPECT_EQ(loaded_from, (std::vector<fs::path>{folder, copy}));
   EXPECT_EQ(ok("get_app_status")["modelId"], "custom-local-model");
 
   host_.answer_dialog(DialogKind::PickFolder, DialogChoice(folder / "config.json"));
   EXPECT_EQ(error("pick_and_import_model_folder"), "Selected path is not a directory");
+}
+
+// A folder the engine cannot load is refused with nothing copied; so is one
+// whose model file has a name the engine does not look for.
+TEST_F(FileCommandsTest, ImportRefusesAFolderTheEngineCannotLoad) {
+  engine_ = std::make_shared<EngineState>([&](const fs::path&) -> EngineState::Loader::result_type {
+    return std::unexpected(core::Pass2Error::onnx_runtime("not a model"));
+  });
+  TempDir picked;
+  const fs::path folder = picked.path() / "broken";
+  for (const char* name : {"tokenizer.json", "config.json", "model.onnx"}) write_file(folder / name, "x");
+  host_.answer_dialog(DialogKind::PickFolder, DialogChoice(folder));
+  EXPECT_EQ(error("pick_and_import_model_folder"),
+            "The engine cannot load this model folder (ONNX Runtime error: not a model); nothing was imported.");
+  EXPECT_FALSE(fs::exists(data_.path() / "models" / "broken"));
+
+  const fs::path odd = picked.path() / "odd";
+  for (const char* name : {"tokenizer.json", "config.json", "weights.onnx"}) write_file(odd / name, "x");
+  host_.answer_dialog(DialogKind::PickFolder, DialogChoice(odd));
+  EXPECT_TRUE(error("pick_and_import_model_folder").starts_with("Folder must contain tokenizer.json"));
+  EXPECT_FALSE(fs::exists(data_.path() / "models" / "odd"));
+  EXPECT_EQ(ok("get_app_status")["modelReady"], false);
 }
 
 TEST_F(FileCommandsTest, AFailedDownloadLeavesTheEngineAndSettingsAlone) {
@@ -106,7 +131,12 @@ TEST_F(FileCommandsTest, AFailedDownloadLeavesTheEngineAndSettingsAlone) {
       [](const fs::path&) -> EngineState::Loader::result_type { return std::make_unique<NullEngine>(); });
   settings_.model_id = "something-else";
   ASSERT_TRUE(state().engine->ensure_loaded("x"));
+  // The hub's host replaced by a loopback port where nothing listens.
+  ::setenv("HF_ENDPOINT", "https://127.0.0.1:1", 1);
+  ::testing::internal::CaptureStderr();
   const std::string text = error("download_model");
+  ::testing::internal::GetCapturedStderr();
+  ::unsetenv("HF_ENDPOINT");
   EXPECT_TRUE(text.ends_with(model_manager::kOfflineSentence)) << text;
   EXPECT_TRUE(state().engine->is_loaded());
   EXPECT_EQ(ok("get_app_status")["settings"]["modelId"], "something-else");
@@ -192,14 +222,18 @@ namespace {
 // keeps the previous session: the slots must not describe the new file, or
 // an export would burn the old session's terms into the new file's pages.
 TEST_F(FileCommandsTest, AFileScrubWhosePipelineFailsLeavesNoDocumentBesideTheOldSession) {
+  // A loader that throws poisons the engine lock (in a text scrub that then
+  // fails); the file scrub's pipeline then fails when it takes the engine,
+  // after the file was stored.
   engine_ = std::make_shared<EngineState>(
-      [](const fs::path&) -> EngineState::Loader::result_type { return std::unexpected(core::Pass2Error::tokenizer("x")); });
+      [](const fs::path&) -> EngineState::Loader::result_type { throw std::runtime_error("loader blew up"); });
   scrub("Mail an@example.org");
   for (const char* name : {"tokenizer.json", "config.json", "model.onnx"}) write_file(data_.path() / "models" / "m" / name, "x");
+  EXPECT_EQ(error("scrub_text", R"({"req":{"text":"hello"}})"), "task panicked with message \"loader blew up\"");
   const fs::path file = data_.path() / "b.txt";
   write_file(file, "Mail b@example.org");
   ASSERT_TRUE(approve_input_path(state(), file));
-  EXPECT_EQ(error("scrub_file", dump_json(Json{{"path", file.string()}})), "tokenizer error: x");
+  EXPECT_EQ(error("scrub_file", dump_json(Json{{"path", file.string()}})), "engine lock poisoned");
   EXPECT_FALSE(**state().source_path.lock());
   EXPECT_EQ(ok("get_vault_entries")[0]["original"], "an@example.org");
 }

@@ -311,10 +311,14 @@ TEST_F(ModelDownload, ASecondDownloadWhileOneRunsIsRefused) {
   EXPECT_TRUE(download_default_model({}, options(data.path(), table({"ok"}))).has_value());
 }
 
-TEST_F(ModelDownload, TheShippedTableFailsAtOnceWithoutTouchingTheDisk) {
+// A table without hosts has no mirrors: the download fails at once.
+TEST_F(ModelDownload, ATableWithoutHostsFailsAtOnceWithoutTouchingTheDisk) {
   TempDir data;
-  DownloadOptions o;
-  o.data_dir = data.path();
+  ModelTable none;
+  none.artifacts = table({"ok"});
+  for (ModelArtifact& a : none.artifacts) a.mirror_urls.clear();
+  DownloadOptions o = options(data.path(), {});
+  o.table = none;
   std::vector<ModelDownloadProgress> events;
   auto result = download_default_model([&](const ModelDownloadProgress& p) { events.push_back(p); }, o);
   ASSERT_FALSE(result.has_value());

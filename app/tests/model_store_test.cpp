@@ -44,31 +44,62 @@ void make_default_model(const fs::path& folder) {
   }
 }
 
-TEST(ModelStoreTable, ShippedTableHasTheThreeFilesAndNoMirrors) {
-  const std::vector<ModelArtifact>& table = default_model_artifacts();
-  ASSERT_EQ(table.size(), 3u);
-  EXPECT_EQ(table[0].file_name, "config.json");
-  EXPECT_EQ(table[1].file_name, "tokenizer.json");
-  EXPECT_EQ(table[2].file_name, "model_int8.onnx");
-  EXPECT_EQ(table[0].size, 5'833u);
-  EXPECT_EQ(table[1].size, 12'389'891u);
-  EXPECT_EQ(table[2].size, 375'701'127u);
-  EXPECT_EQ(total_size(table), 388'096'851u);
-  for (const ModelArtifact& a : table) EXPECT_TRUE(a.mirror_urls.empty()) << a.file_name;
+TEST(ModelStoreTable, ShippedTableHasTheHubFilesAndThePreparedOnes) {
+  const ModelTable& model = default_model_table();
+  const std::vector<ModelArtifact>& table = model.artifacts;
+  ASSERT_EQ(table.size(), 7u);
+  const std::vector<std::string> names = {"hub/config.json", "hub/vocab.txt", "hub/tokenizer_config.json",
+                                          "hub/model.safetensors", "config.json", "tokenizer.json", "model.onnx"};
+  const std::string revision = "d1a3e8f13f8c3566299d95fcfc9a8d2382a9affc";
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(table[i].file_name, names[i]);
+    EXPECT_EQ(table[i].sha256.size(), 64u);
+    EXPECT_EQ(table[i].prepared, i >= 4);
+    if (i < 4) {
+      // The hub at the pinned revision; no second mirror.
+      const std::string hub_file = names[i].substr(4);
+      EXPECT_EQ(table[i].hub_path, "dslim/bert-base-NER/resolve/" + revision + "/" + hub_file);
+      EXPECT_EQ(table[i].mirror_urls, std::vector<std::string>{"https://huggingface.co/" + table[i].hub_path});
+    } else {
+      EXPECT_TRUE(table[i].mirror_urls.empty());
+    }
+  }
+  EXPECT_EQ(table[3].size, 433'292'294u);
+  EXPECT_EQ(download_size(table), 433'506'632u);
+  EXPECT_EQ(model.prepare, kPrepareBert);
+  EXPECT_EQ(model.licence, "MIT");
+  EXPECT_EQ(model.label_map, (std::vector<std::pair<std::string, std::string>>{
+                                 {"PER", "PERSON_NAME"}, {"ORG", "COMPANY_NAME"}, {"LOC", "CITY"}}));
+}
+
+TEST(ModelStoreTable, HfEndpointReplacesTheHubHost) {
+  const ModelArtifact& vocab = default_model_artifacts()[1];
+  EXPECT_EQ(artifact_urls(vocab, ""), vocab.mirror_urls);
+  EXPECT_EQ(artifact_urls(vocab, "https://hub-mirror.example/"),
+            std::vector<std::string>{"https://hub-mirror.example/" + vocab.hub_path});
+  ModelArtifact two = vocab;
+  two.mirror_urls.push_back("https://second.example/x");
+  EXPECT_EQ(artifact_urls(two, "https://m.example"),
+            (std::vector<std::string>{"https://m.example/" + vocab.hub_path, "https://second.example/x"}));
+  // A file with no hub path keeps its mirrors.
+  ModelArtifact local = vocab;
+  local.hub_path.clear();
+  EXPECT_EQ(artifact_urls(local, "https://m.example"), vocab.mirror_urls);
 }
 
 TEST(ModelStoreTable, HostsBuildTheTwoMirrorsAndNeedDigests) {
   const std::string digest(64, 'a');
   const std::string revision(40, '0');
   const std::string table = R"({"hub_host": "hub.example", "mirror_host": "models.example", "publisher": "acme",
-    "revision": ")" + revision + R"(", "artifacts": [{"file_name": "config.json", "size": 3, "sha256": ")" +
+    "repository": "nym", "revision": ")" + revision + R"(", "artifacts": [{"file_name": "config.json", "size": 3, "sha256": ")" +
                             digest + R"("}]})";
   auto parsed = parse_artifact_table(table);
   ASSERT_TRUE(parsed.has_value()) << parsed.error();
   ASSERT_EQ(parsed->size(), 1u);
   EXPECT_EQ((*parsed)[0].mirror_urls,
             (std::vector<std::string>{
-                "https://hub.example/acme/nym-pii-multilingual/resolve/" + revision + "/int8/config.json",
+                "https://hub.example/acme/nym/resolve/" + revision + "/config.json",
                 "https://models.example/dir-uvo-dididezeduda-ror8/config.json"}));
 
   const std::vector<std::pair<const char*, std::string>> broken = {
@@ -80,8 +111,16 @@ TEST(ModelStoreTable, HostsBuildTheTwoMirrorsAndNeedDigests) {
           "artifacts": [{"file_name": "a", "size": 3, "sha256": ")" + digest + R"("}]})"},
       {"a hub without revision", R"({"hub_host": "h.example", "mirror_host": "", "publisher": "p", "revision": "",
           "artifacts": [{"file_name": "a", "size": 3, "sha256": ")" + digest + R"("}]})"},
-      {"a file name with a folder", R"({"hub_host": "", "mirror_host": "", "publisher": "", "revision": "",
+      {"a file name leaving the folder", R"({"hub_host": "", "mirror_host": "", "publisher": "", "revision": "",
           "artifacts": [{"file_name": "../a", "size": 3, "sha256": ""}]})"},
+      {"an absolute file name", R"({"hub_host": "", "mirror_host": "", "publisher": "", "revision": "",
+          "artifacts": [{"file_name": "/a", "size": 3, "sha256": ""}]})"},
+      {"a hub without repository", R"({"hub_host": "h.example", "mirror_host": "", "publisher": "p", "revision": ")" +
+          revision + R"(", "artifacts": [{"file_name": "a", "size": 3, "sha256": ")" + digest + R"("}]})"},
+      {"a prepared file without a step", R"({"hub_host": "", "mirror_host": "", "publisher": "", "revision": "",
+          "artifacts": [{"file_name": "a", "size": 3, "sha256": ")" + digest + R"(", "prepared": true}]})"},
+      {"an unknown step", R"({"hub_host": "", "mirror_host": "", "publisher": "", "revision": "", "prepare": "x",
+          "artifacts": [{"file_name": "a", "size": 3, "sha256": ")" + digest + R"(", "prepared": true}]})"},
       {"a negative size", R"({"hub_host": "", "mirror_host": "", "publisher": "", "revision": "",
           "artifacts": [{"file_name": "a", "size": -3, "sha256": ""}]})"},
   };
@@ -95,7 +134,10 @@ TEST(ModelStoreFolders, ValidityOfModelFolders) {
     bool valid;
   };
   const std::vector<Case> cases = {
-      {"tokenizer, config, onnx at the top", {"tokenizer.json", "config.json", "weights.onnx"}, true},
+      {"tokenizer, config, onnx at the top", {"tokenizer.json", "config.json", "model.onnx"}, true},
+      {"int8 model in its folder", {"tokenizer.json", "config.json", "int8/model_int8.onnx"}, true},
+      {"an .onnx file the engine does not look for", {"tokenizer.json", "config.json", "weights.onnx"}, false},
+      {"span-labelling config with a token model name only", {"tokenizer.json", "gliner_config.json", "model_int8.onnx"}, false},
       {"span-labelling config", {"tokenizer.json", "gliner_config.json", "onnx/model.onnx"}, true},
       {"onnx only below a sub-folder of onnx", {"tokenizer.json", "gliner_config.json", "onnx/sub/model.onnx"}, false},
       {"onnx in another sub-folder", {"tokenizer.json", "config.json", "int8/model.onnx"}, false},
@@ -125,16 +167,16 @@ TEST(ModelStoreFolders, Resolution) {
       {"complete default model",
        [](const fs::path& m) {
          make_default_model(m / kDefaultModelId);
-         make_files(m / "zzz", {"tokenizer.json", "config.json", "a.onnx"});
+         make_files(m / "zzz", {"tokenizer.json", "config.json", "model.onnx"});
        },
        std::pair{std::string(kDefaultModelId), std::string(kDefaultModelId)}},
       {"default model with a truncated file falls to the folder scan",
        [](const fs::path& m) {
          make_default_model(m / kDefaultModelId);
-         fs::resize_file(m / kDefaultModelId / "model_int8.onnx", 1000);
+         fs::resize_file(m / kDefaultModelId / "hub" / "model.safetensors", 1000);
        },
        std::pair{std::string(kDefaultModelId), std::string(kCustomModelId)}},
-      {"imported folder", [](const fs::path& m) { make_files(m / "my-model", {"tokenizer.json", "config.json", "w.onnx"}); },
+      {"imported folder", [](const fs::path& m) { make_files(m / "my-model", {"tokenizer.json", "config.json", "model.onnx"}); },
        std::pair{std::string("my-model"), std::string(kCustomModelId)}},
       {"legacy model is found by the scan first",
        [](const fs::path& m) {
@@ -192,7 +234,7 @@ std::vector<ModelArtifact> fake_default_model(const fs::path& folder) {
   for (const char* name : {"config.json", "tokenizer.json", "model_int8.onnx"}) {
     const std::string body = std::string("contents of ") + name;
     write_file(folder / name, body);
-    table.push_back({name, {}, sha256_file(folder / name).value(), body.size()});
+    table.push_back({name, {}, sha256_file(folder / name).value(), body.size(), {}, false});
   }
   return table;
 }
@@ -201,7 +243,7 @@ TEST(ModelStoreImport, ChecksOnlyTheDefaultModelAndCopiesUnderItsName) {
   TempDir src;
   TempDir root;
   // Any other model folder is copied without a digest check.
-  make_files(src.path() / "my-model", {"tokenizer.json", "config.json", "weights.onnx", "onnx/extra.onnx"});
+  make_files(src.path() / "my-model", {"tokenizer.json", "config.json", "model.onnx", "onnx/extra.onnx"});
   auto copied = import_local_model_folder_to(src.path() / "my-model", root.path() / "models", true);
   ASSERT_TRUE(copied.has_value()) << copied.error();
   EXPECT_EQ(*copied, root.path() / "models" / "my-model");
@@ -230,21 +272,21 @@ TEST(ModelStoreImport, ChecksOnlyTheDefaultModelAndCopiesUnderItsName) {
 TEST(ModelStoreImport, AFolderNameThatIsNotUtf8TakesTheDefaultName) {
   TempDir dir;
   const fs::path odd = dir.path() / "mod\xE9le";
-  make_files(odd, {"tokenizer.json", "config.json", "w.onnx"});
+  make_files(odd, {"tokenizer.json", "config.json", "model.onnx"});
   auto copied = import_local_model_folder_to(odd, dir.path() / "models", true);
   ASSERT_TRUE(copied.has_value()) << copied.error();
   EXPECT_EQ(*copied, dir.path() / "models" / kDefaultModelId);
-  EXPECT_TRUE(fs::exists(*copied / "w.onnx"));
+  EXPECT_TRUE(fs::exists(*copied / "model.onnx"));
 }
 
 TEST(ModelStoreImport, Refusals) {
   TempDir dir;
   const fs::path models = dir.path() / "models";
-  make_files(models / "in-store", {"tokenizer.json", "config.json", "w.onnx"});
-  make_files(dir.path() / "outer", {"tokenizer.json", "config.json", "w.onnx"});
+  make_files(models / "in-store", {"tokenizer.json", "config.json", "model.onnx"});
+  make_files(dir.path() / "outer", {"tokenizer.json", "config.json", "model.onnx"});
   write_file(dir.path() / "file.onnx", "x");
   make_files(dir.path() / "empty", {});
-  const std::string before = read_file(models / "in-store" / "w.onnx");
+  const std::string before = read_file(models / "in-store" / "model.onnx");
 
   struct Case {
     const char* name;
@@ -256,7 +298,8 @@ TEST(ModelStoreImport, Refusals) {
       {"a file", dir.path() / "file.onnx", models, "Selected path is not a directory"},
       {"a missing path", dir.path() / "missing", models, "Selected path is not a directory"},
       {"no model files", dir.path() / "empty", models,
-       "Folder must contain tokenizer.json, config.json (or gliner_config.json), and an .onnx file"},
+       "Folder must contain tokenizer.json, config.json (or gliner_config.json), and a model file the engine loads "
+       "(model.onnx, onnx/model.onnx, model_int8.onnx, model_q4.onnx, model_fp16.onnx, model_q8w.onnx)"},
       {"onto itself", models / "in-store", models, "Selected folder is already in the model store"},
       {"onto itself through a trailing slash", models / "in-store" / "", models,
        "Selected folder is already in the model store"},
@@ -269,14 +312,14 @@ TEST(ModelStoreImport, Refusals) {
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), c.error);
   }
-  EXPECT_EQ(read_file(models / "in-store" / "w.onnx"), before);
+  EXPECT_EQ(read_file(models / "in-store" / "model.onnx"), before);
   EXPECT_FALSE(fs::exists(dir.path() / "outer" / "models"));
 }
 
 TEST(ModelStoreImport, LinksAreFollowedOnlyToFilesInsideTheFolder) {
   TempDir dir;
   const fs::path src = dir.path() / "linked";
-  make_files(src, {"tokenizer.json", "config.json", "w.onnx"});
+  make_files(src, {"tokenizer.json", "config.json", "model.onnx"});
   make_files(dir.path() / "elsewhere", {"secret.txt"});
   write_file(src / "sub" / "real-config.json", "{}");
   fs::create_directory_symlink(dir.path() / "elsewhere", src / "outside");

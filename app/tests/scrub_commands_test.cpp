@@ -58,20 +58,28 @@ TEST_F(ScrubCommandsTest, TheLanguageHintChangesNothing) {
   EXPECT_EQ(a["stats"]["directCount"], b["stats"]["directCount"]);
 }
 
-TEST_F(ScrubCommandsTest, AModelThatFailsToLoadFailsTheScrubWithoutFallbackAndIsTriedAgain) {
+// A model that fails to load leaves the rule-based pass working: the scrub
+// goes on without the neural pass, the status says why, and the next scrub
+// tries the load again.
+TEST_F(ScrubCommandsTest, AModelThatFailsToLoadLeavesTheRulePassWorkingAndTheStatusSaysWhy) {
   int loads = 0;
   engine_ = std::make_shared<EngineState>([&](const std::filesystem::path&) -> EngineState::Loader::result_type {
     ++loads;
     return std::unexpected(core::Pass2Error::tokenizer("broken"));
   });
-  const Json before = scrub("Mail an@example.org");  // no model folder yet
+  const Json without_model = scrub(kLetter);  // no model folder yet
   make_model_folder(data_.path());
   host_.clear_events();
-  EXPECT_EQ(error("scrub_text", dump_json(scrub_request(kLetter))), "tokenizer error: broken");
-  EXPECT_EQ(progress_stages(), (std::vector<std::string>{"loading_model"}));
-  EXPECT_EQ(ok("get_app_status")["hasActiveSession"], true);
-  EXPECT_EQ(ok("get_vault_entries").size(), 1u) << "the previous session stays";
-  error("scrub_text", dump_json(scrub_request(kLetter)));
+  const Json with_broken_model = scrub(kLetter);
+  EXPECT_EQ(progress_stages(), (std::vector<std::string>{"loading_model", "scrubbing", "done"}));
+  EXPECT_EQ(with_broken_model["cleanText"], without_model["cleanText"]);
+  const Json status = ok("get_app_status");
+  EXPECT_EQ(status["modelReady"], false);
+  EXPECT_EQ(status["offlineLocked"], false);
+  EXPECT_EQ(status["modelId"], "custom-local-model");
+  EXPECT_EQ(status["modelError"], "The AI model could not be loaded (tokenizer error: broken); scrubs use the "
+                                  "built-in rule-based redaction alone.");
+  scrub(kLetter);
   EXPECT_EQ(loads, 2);
 }
 

@@ -179,7 +179,8 @@ TEST_F(SettingsCommandsTest, PacksAndNotices) {
   EXPECT_EQ(ids, (std::vector<std::string>{"general", "medical", "legal", "finance", "school"}));
   const std::string notices = ok("get_third_party_licenses");
   EXPECT_EQ(notices.rfind("Quorvel - Third-Party Notices\n=====", 0), 0u);
-  for (const char* listed : {"ONNX Runtime", "libpcre2-8-0", "fonts-dejavu-core", "4. Back-end open-source packages"}) {
+  for (const char* listed : {"ONNX Runtime", "libpcre2-8-0", "fonts-dejavu-core", "4. Back-end open-source packages",
+                             "dslim/bert-base-NER", "License: MIT", "Permission is hereby granted"}) {
     EXPECT_NE(notices.find(listed), std::string::npos) << listed;
   }
 }

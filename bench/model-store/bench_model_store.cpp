@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   mm::ModelArtifact artifact{"model_int8.onnx", {server.url("/ok/model_int8.onnx")}, mm::sha256_file(file).value(),
-                             fs::file_size(file)};
+                             fs::file_size(file), {}, false};
   const fs::path ours_dest = work.path() / "ours" / "model_int8.onnx";
   const fs::path curl_dest = work.path() / "curl" / "model_int8.onnx";
   fs::create_directories(curl_dest.parent_path());

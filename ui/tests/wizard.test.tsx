@@ -180,7 +180,7 @@ describe("model block", () => {
     let finish!: () => void;
     fake.on("download_model", () => new Promise((r) => (finish = () => r(true))));
     await toStep2();
-    fireEvent.click(button("Download Local Model (~370 MB)"));
+    fireEvent.click(button("Download Local Model (~434 MB)"));
     await flush();
     expect((button("Downloading & verifying SHA-256...") as HTMLButtonElement).disabled).toBe(true);
     expect((button("Import Local Model Folder") as HTMLButtonElement).disabled).toBe(true);
@@ -209,7 +209,7 @@ describe("model block", () => {
       throw "every mirror failed: connection refused";
     });
     await toStep2();
-    await click(button("Download Local Model (~370 MB)"));
+    await click(button("Download Local Model (~434 MB)"));
     expect(screen.getByTestId("wizard-model-error").textContent).toBe("every mirror failed: connection refused");
     fake.on("pick_and_import_model_folder", () => null);
     await click(button("Import Local Model Folder"));

@@ -104,22 +104,12 @@ CommandResultValue scrub_pdf(Ctx& ctx, const ArgReader& args) {
     load = ctx.spawn_blocking([engine = ctx.state.engine, dir = *model_dir] { return engine->ensure_loaded(dir); });
   }
   auto extracted = extraction.get();
-  std::optional<std::string> load_error;
-  if (load) {
-    auto loaded = load->get();
-    if (!loaded) {
-      load_error = loaded.error();
-    } else if (!*loaded) {
-      load_error = loaded->error();
-    }
-  }
+  // A model that fails to load leaves the rule-based pass to run alone (the
+  // engine holder keeps the reason for the status).
+  if (load) (void)load->get();
   if (!extracted) return std::unexpected(extracted.error());
   if (!*extracted) return std::unexpected(extracted->error());
   Extracted& got = **extracted;
-  if (load_error) {
-    got.bytes.wipe();
-    return std::unexpected(*load_error);
-  }
   const std::uint64_t page_count = got.document.page_count;
   emit_progress(ctx, "pdf_extracted", page_count, got.document.ocr_used);
   WipedBuffer text = WipedBuffer::from(got.document.combined_text);

@@ -47,7 +47,20 @@ CommandResultValue pick_and_import_model_folder(Ctx& ctx, const ArgReader&) {
   auto selected = choice_to_path(**choice);
   if (!selected) return std::unexpected("Invalid selected folder path: " + selected.error());
   const std::filesystem::path root = ctx.state.settings_dir() / model_manager::kModelsFolderName;
-  auto imported = ctx.blocking([&] { return model_manager::import_local_model_folder_to(*selected, root, true); });
+  // A folder the engine cannot load is refused before anything is copied:
+  // once in the store it would be the model every scrub tries.
+  auto imported = ctx.blocking([&]() -> std::expected<std::filesystem::path, std::string> {
+    if (!model_manager::is_valid_any_model_dir(*selected)) {
+      return model_manager::import_local_model_folder_to(*selected, root, true);  // its own refusal text
+    }
+    if (auto verified = model_manager::verify_if_default_model(*selected); !verified) {
+      return std::unexpected(verified.error());
+    }
+    if (auto loads = ctx.state.engine->try_load(*selected); !loads) {
+      return std::unexpected("The engine cannot load this model folder (" + loads.error() + "); nothing was imported.");
+    }
+    return model_manager::import_local_model_folder_to(*selected, root, true);
+  });
   if (!imported) return std::unexpected(imported.error());
   if (auto loaded = reload_engine(ctx, *imported); !loaded) return std::unexpected(loaded.error());
   return Json(path_text(*imported));

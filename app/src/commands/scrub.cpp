@@ -47,10 +47,14 @@ CommandResultValue run_scrub_pipeline(Ctx& ctx, std::string_view text, const cor
                                       bool ocr_used, std::optional<std::uint64_t> page_count) {
   AppState& state = ctx.state;
 
-  // 1. Model: loaded lazily by the first scrub that finds a model folder.
+  // 1. Model: loaded lazily by the first scrub that finds a model folder. A
+  // model that fails to load leaves the rule-based pass to run alone; the
+  // engine holder keeps the reason for the status.
   if (auto model = model_manager::resolve_model_dir_with_id(state.settings_dir())) {
-    if (!state.engine->is_loaded()) emit_progress(ctx, "loading_model", page_count, ocr_used);
-    if (auto loaded = state.engine->ensure_loaded(model->dir); !loaded) return std::unexpected(loaded.error());
+    if (!state.engine->is_loaded()) {
+      emit_progress(ctx, "loading_model", page_count, ocr_used);
+      (void)state.engine->ensure_loaded(model->dir);
+    }
   }
   emit_progress(ctx, "scrubbing", page_count, ocr_used);
 

@@ -315,18 +315,27 @@ CommandResultValue get_app_status(Ctx& ctx, const ArgReader&) {
     return std::unexpected(std::string(kActiveDomainLockPoisoned));
   }
   Json status = Json::object();
+  std::optional<std::string> load_error;
   {
     auto vault = state.vault->lock();
     if (!vault) return std::unexpected(std::string(kVaultLockPoisoned));
     auto model = model_manager::resolve_model_dir_with_id(state.settings_dir());
-    status["modelReady"] = model.has_value();
+    // A folder whose engine failed to load is not ready: the scrubs run the
+    // rules alone, and "modelError" says why.
+    load_error = state.engine->last_load_error();
+    const bool ready = model.has_value() && !load_error;
+    status["modelReady"] = ready;
     status["modelId"] = model ? model->id : std::string(model_manager::kDefaultModelId);
-    status["offlineLocked"] = model.has_value();
+    status["offlineLocked"] = ready;
     status["inactivityRemainingSecs"] = (*vault)->remaining_secs(settings_copy.auto_clear_minutes);
     status["hasActiveSession"] = (*vault)->has_content();
   }
   status["settings"] = settings::settings_json(settings_copy);
   status["activeDomain"] = active_domain_json(domain);
+  if (load_error) {
+    status["modelError"] = "The AI model could not be loaded (" + *load_error +
+                           "); scrubs use the built-in rule-based redaction alone.";
+  }
   return status;
 }
 

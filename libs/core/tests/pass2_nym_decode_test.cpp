@@ -73,8 +73,10 @@ TEST(TokenDecoding, SpansFromBAndIPrefixesAndTheGapBetweenTokens) {
       // A comma inside the gap splits same-type B- tokens even without an O token.
       {"Dupont, Martin", {{"Dupont", 3}, {"Martin", 3}}, {"Dupont", "Martin"}},
       {"Dupont - Martin", {{"Dupont", 3}, {"Martin", 3}}, {"Dupont - Martin"}},
-      // I- continues whatever the gap.
+      // I- continues whatever the gap, but not across a line break.
       {"Dupont, Martin", {{"Dupont", 3}, {"Martin", 4}}, {"Dupont, Martin"}},
+      {"Dupont\nMartin", {{"Dupont", 3}, {"Martin", 4}}, {"Dupont", "Martin"}},
+      {"Acme Corp\n\nBruxelles", {{"Acme", 5}, {"Corp", 6}, {"Bruxelles", 6}}, {"Acme Corp", "Bruxelles"}},
       // A special token closes the span.
       {"Acme Corp", {{"Acme", 5}, {"", 0}, {"Corp", 6}}, {"Acme", "Corp"}},
       // Given name and surname 4 bytes apart, or with a tab between, stay apart.
@@ -87,6 +89,9 @@ TEST(TokenDecoding, SpansFromBAndIPrefixesAndTheGapBetweenTokens) {
       {"(Dupont), vu", {{"(Dupont),", 3}}, {"Dupont"}},
       {"a D b", {{"D", 3}}, {}},
       {"Dupontel", {{"Dupo", 3}}, {}},
+      // The pieces of a word follow its first piece, whatever their own labels.
+      {"vu Lefebvre, lu", {{"vu", 0}, {"Le", 3}, {"fe", 4}, {"b", 0}, {"vre", 5}, {",", 0}, {"lu", 0}}, {"Lefebvre"}},
+      {"vu Lefebvre", {{"vu", 0}, {"Lefe", 0}, {"bvre", 3}}, {}},
       // Labels that are not B-/I- of a known type.
       {"Dupont", {{"Dupont", 9}}, {}},   // AGE
       {"Dupont", {{"Dupont", 10}}, {}},  // "B-"

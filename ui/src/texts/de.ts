@@ -89,7 +89,7 @@ export const de: TextTable = {
     step1Desc: "Die Sprache von Menüs und Schaltflächen. Dokumente in jeder unterstützten Sprache können bereinigt werden.",
     step2Title: "Lokales KI-Modell",
     step2Desc:
-      "Optionale einmalige Einrichtung (~370 MB, per SHA-256 geprüft) von nym-pii-multilingual-ONNX (INT8). Alles läuft 100 % offline.",
+      "Optionale einmalige Einrichtung (~434 MB, per SHA-256 geprüft) von dslim/bert-base-NER (MIT). Alles läuft 100 % offline.",
     step3Title: "Tastenkürzel für die Zwischenablage",
     step3Desc: "Bereinigen Sie die Zwischenablage aus jeder Anwendung mit einem Tastenkürzel.",
     enableHotkey: "Tastenkürzel für die Zwischenablage aktivieren",
@@ -97,7 +97,7 @@ export const de: TextTable = {
     finish: "Fertig",
     modelOptionalTitle: "Lokales KI-Modell (optional)",
     modelReady: "Lokales Modell geprüft & auf diesem Gerät bereit.",
-    downloadBtn: "Lokales Modell herunterladen (~370 MB)",
+    downloadBtn: "Lokales Modell herunterladen (~434 MB)",
     importModelBtn: "Lokalen Modellordner importieren",
     downloading: "Wird heruntergeladen & per SHA-256 geprüft...",
     packsTitle: "1. Pakete wählen",

@@ -82,7 +82,7 @@ export const en = {
     step1Desc: "The language of menus and buttons. Documents in any supported language can be scrubbed.",
     step2Title: "Local AI model",
     step2Desc:
-      "Optional one-time setup (~370 MB, SHA-256 verified) of nym-pii-multilingual-ONNX (INT8). Everything runs 100% offline.",
+      "Optional one-time setup (~434 MB, SHA-256 verified) of dslim/bert-base-NER (MIT). Everything runs 100% offline.",
     step3Title: "Clipboard shortcut",
     step3Desc: "Scrub the clipboard from any application with a keyboard shortcut.",
     enableHotkey: "Enable the clipboard shortcut",
@@ -90,7 +90,7 @@ export const en = {
     finish: "Finish",
     modelOptionalTitle: "Local AI Model (Optional)",
     modelReady: "Local model verified & ready on this device.",
-    downloadBtn: "Download Local Model (~370 MB)",
+    downloadBtn: "Download Local Model (~434 MB)",
     importModelBtn: "Import Local Model Folder",
     downloading: "Downloading & verifying SHA-256...",
     packsTitle: "1. Pick Your Packs",

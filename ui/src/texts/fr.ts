@@ -97,7 +97,7 @@ export const fr: TextTable = {
       "La langue des menus et des boutons. Les documents peuvent être anonymisés dans toutes les langues prises en charge.",
     step2Title: "Modèle d'IA local",
     step2Desc:
-      "Installation unique et facultative (~370 Mo, vérifiée par SHA-256) de nym-pii-multilingual-ONNX (INT8). Tout fonctionne 100 % hors ligne.",
+      "Installation unique et facultative (~434 Mo, vérifiée par SHA-256) de dslim/bert-base-NER (MIT). Tout fonctionne 100 % hors ligne.",
     step3Title: "Raccourci du presse-papiers",
     step3Desc: "Anonymisez le presse-papiers depuis n'importe quelle application avec un raccourci clavier.",
     enableHotkey: "Activer le raccourci du presse-papiers",
@@ -106,7 +106,7 @@ export const fr: TextTable = {
     finish: "Terminer",
     modelOptionalTitle: "Modèle d'IA local (facultatif)",
     modelReady: "Modèle local vérifié et prêt sur cet appareil.",
-    downloadBtn: "Télécharger le modèle local (~370 Mo)",
+    downloadBtn: "Télécharger le modèle local (~434 Mo)",
     importModelBtn: "Importer un dossier de modèle local",
     downloading: "Téléchargement & vérification SHA-256...",
     packsTitle: "1. Choisissez vos packs",

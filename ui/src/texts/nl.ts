@@ -85,7 +85,7 @@ export const nl: TextTable = {
     step1Desc: "De taal van menu's en knoppen. Documenten in elke ondersteunde taal kunnen geanonimiseerd worden.",
     step2Title: "Lokaal AI-model",
     step2Desc:
-      "Optionele eenmalige installatie (~370 MB, gecontroleerd met SHA-256) van nym-pii-multilingual-ONNX (INT8). Alles werkt 100% offline.",
+      "Optionele eenmalige installatie (~434 MB, gecontroleerd met SHA-256) van dslim/bert-base-NER (MIT). Alles werkt 100% offline.",
     step3Title: "Sneltoets voor het klembord",
     step3Desc: "Anonimiseer het klembord vanuit elke toepassing met een sneltoets.",
     enableHotkey: "Sneltoets voor het klembord inschakelen",
@@ -93,7 +93,7 @@ export const nl: TextTable = {
     finish: "Voltooien",
     modelOptionalTitle: "Lokaal AI-model (optioneel)",
     modelReady: "Lokaal model gecontroleerd & klaar op dit apparaat.",
-    downloadBtn: "Lokaal model downloaden (~370 MB)",
+    downloadBtn: "Lokaal model downloaden (~434 MB)",
     importModelBtn: "Map met lokaal model importeren",
     downloading: "Downloaden & SHA-256 controleren...",
     packsTitle: "1. Kies je pakketten",

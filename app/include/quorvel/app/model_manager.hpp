@@ -1,6 +1,7 @@
 // The model store: the neural model folders under <data folder>/models, the
 // download of the default model (mirrors, SHA-256 of every file, progress),
-// which folder the engine should load, and import of a folder the user picked.
+// its preparation into the files the engine loads, which folder the engine
+// should load, and import of a folder the user picked.
 //
 //   if (auto found = model_manager::resolve_model_dir_with_id()) load(found->dir);
 //
@@ -11,9 +12,20 @@
 //
 // Every call here blocks (network, disk, hashing): run it on the blocking
 // pool. Failures are texts the page shows unchanged. The files of the default
-// model, their sizes, digests and mirror hosts come from the build's artifact
-// table (app/data/model_artifacts.json); a table without hosts has no mirrors,
-// and a download then fails at once.
+// model, their sizes, digests and hosts come from the build's artifact table
+// (app/data/model_artifacts.json); a table without hosts has no mirrors, and
+// a download then fails at once.
+//
+// The default model (dslim/bert-base-NER, MIT) is published on the hub as a
+// PyTorch-style checkpoint: config.json, vocab.txt, tokenizer_config.json and
+// model.safetensors. Those are downloaded, at the table's pinned revision,
+// into the folder's "hub/" sub-folder; the table's "prepared" files
+// (config.json, tokenizer.json, model.onnx at the folder's root, the files
+// the engine loads) are then written from them by quorvel::modelprep and
+// checked against their own pinned digests. model.onnx reads its weights in
+// place from hub/model.safetensors. Setting HF_ENDPOINT (the hub's standard
+// variable, e.g. "https://hub-mirror.example") replaces the hub's scheme and
+// host in every hub URL.
 #pragma once
 
 #include <quorvel/app/settings.hpp>
@@ -27,6 +39,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorvel::app::model_manager {
@@ -44,22 +57,47 @@ inline constexpr std::string_view kDownloadInProgress = "A model download is alr
 
 // One file of the default model.
 struct ModelArtifact {
-  std::string file_name;                 // name inside the model folder
+  std::string file_name;                 // path inside the model folder ("config.json", "hub/vocab.txt")
   std::vector<std::string> mirror_urls;  // https URLs, tried in order
   std::string sha256;                    // 64 lower-case hex digits; empty when the table has none
   std::uint64_t size = 0;                // expected size in bytes
+  // The file's path on the hub below its host ("dslim/bert-base-NER/resolve/<rev>/vocab.txt"),
+  // empty without a hub; HF_ENDPOINT is put in front of it in place of the table's host.
+  std::string hub_path;
+  // Written by the preparation step from the downloaded files, never downloaded.
+  bool prepared = false;
 
   friend bool operator==(const ModelArtifact&, const ModelArtifact&) = default;
 };
 
-// DEFAULT_MODEL_ARTIFACTS: config.json, tokenizer.json, model_int8.onnx, read
-// once from the build's artifact table. A broken table is a programming error.
+// The whole artifact table.
+struct ModelTable {
+  std::vector<ModelArtifact> artifacts;
+  // How the prepared files are made: "" (none: every file is downloaded) or
+  // "bert-token-classification" (quorvel::modelprep from the "hub/" files).
+  std::string prepare;
+  // Entity types of the model -> the decoder's ("PER" -> "PERSON_NAME").
+  std::vector<std::pair<std::string, std::string>> label_map;
+  std::string licence;  // SPDX identifier of the model's licence
+};
+inline constexpr std::string_view kPrepareBert = "bert-token-classification";
+inline constexpr std::string_view kHubFolderName = "hub";
+
+// The build's artifact table, read once. A broken table is a programming error.
+const ModelTable& default_model_table();
+// DEFAULT_MODEL_ARTIFACTS: the files of default_model_table().
 const std::vector<ModelArtifact>& default_model_artifacts();
 // Parses an artifact table document (the build's data file format); the
 // error names what is wrong. Exposed for the table's own tests.
+std::expected<ModelTable, std::string> parse_model_table(std::string_view text);
 std::expected<std::vector<ModelArtifact>, std::string> parse_artifact_table(std::string_view text);
-// Sum of the table sizes (388,096,851 for the default model).
+// Sum of the table sizes.
 std::uint64_t total_size(const std::vector<ModelArtifact>& artifacts) noexcept;
+// Sum of the sizes of the files that are downloaded (not prepared).
+std::uint64_t download_size(const std::vector<ModelArtifact>& artifacts) noexcept;
+// The URLs to try for an artifact: its mirrors, the hub's host replaced by
+// `hf_endpoint` (when not empty) for a file with a hub path.
+std::vector<std::string> artifact_urls(const ModelArtifact& artifact, std::string_view hf_endpoint);
 
 // The payload of "model-download-progress" (JSON form in model_manager_json.hpp).
 struct ModelDownloadProgress {
@@ -81,11 +119,14 @@ std::filesystem::path installed_model_dir(const std::filesystem::path& data_dir)
 // base/"models"/id, one entry.
 std::vector<std::filesystem::path> model_candidate_dirs(std::string_view id, const std::filesystem::path& base);
 
-// "config.json", "tokenizer.json" and "model_int8.onnx" all exist.
+// Every file of the default table (or of `artifacts`) exists.
 bool is_model_complete(const std::filesystem::path& folder);
+bool is_model_complete(const std::filesystem::path& folder, const std::vector<ModelArtifact>& artifacts);
 // The four files of the legacy q4 model exist.
 bool is_legacy_q4_complete(const std::filesystem::path& folder);
-// tokenizer.json, config.json or gliner_config.json, and an .onnx file.
+// A folder the engine would try to load: tokenizer.json, and config.json
+// with one of the token classifier's model file names, or
+// gliner_config.json with one of the span labeller's.
 bool is_valid_any_model_dir(const std::filesystem::path& folder);
 // A regular file with the extension "onnx" (exact case) in the folder or in
 // a sub-folder named "onnx" (recursively); other sub-folders are not searched.
@@ -155,7 +196,8 @@ std::expected<std::uint64_t, std::string> download_artifact_with_mirrors(HttpCli
 
 struct DownloadOptions {
   std::filesystem::path data_dir;            // empty: settings::app_support_dir()
-  std::vector<ModelArtifact> artifacts;      // empty: default_model_artifacts()
+  std::optional<ModelTable> table;           // none: the artifacts below, else default_model_table()
+  std::vector<ModelArtifact> artifacts;      // a table of these files with no preparation
   HttpClientOptions client;
   // Progress events closer together than this are coalesced into the latest
   // one; the last event of each file and the final "ready" always go out.
@@ -163,9 +205,11 @@ struct DownloadOptions {
 };
 
 // Downloads the files of the default model that are missing (or whose size
-// or digest does not match the table) into installed_model_dir() and returns
-// that folder. A complete, intact folder returns at once with no event. A
-// second call while one runs fails with kDownloadInProgress.
+// or digest does not match the table) into installed_model_dir(), prepares
+// the table's prepared files when any is missing or altered (a
+// "preparing" event first), checks their digests, and returns that folder. A
+// complete, intact folder returns at once with no event. A second call while
+// one runs fails with kDownloadInProgress. HF_ENDPOINT is read at each call.
 std::expected<std::filesystem::path, std::string> download_default_model(const ProgressSink& emit);
 std::expected<std::filesystem::path, std::string> download_default_model(const ProgressSink& emit,
                                                                          const DownloadOptions& options);
@@ -178,6 +222,10 @@ std::expected<std::string, std::string> sha256_file(const std::filesystem::path&
 std::expected<void, std::string> verify_nym_int8_checksums(const std::filesystem::path& folder);
 std::expected<void, std::string> verify_nym_int8_checksums(const std::filesystem::path& folder,
                                                            const std::vector<ModelArtifact>& artifacts);
+
+// A folder that has every file of the default table must have their
+// digests (when the table has them); any other folder passes.
+std::expected<void, std::string> verify_if_default_model(const std::filesystem::path& folder);
 
 // Copies a picked model folder to root/<its name> and returns the copy. With
 // `verify`, a folder that looks like the default model must match the

@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 namespace quorvel::app::vault {
@@ -38,8 +40,14 @@ class EngineState {
 
   // Loads the engine from `folder` unless one is loaded (whatever folder it
   // came from). Fails with "engine lock poisoned" or the load error's text;
-  // a failed load leaves the slot empty.
+  // a failed load leaves the slot empty and is remembered (last_load_error)
+  // until a load succeeds or the holder is unloaded.
   std::expected<void, std::string> ensure_loaded(const std::filesystem::path& folder);
+  // Loads an engine from `folder` and frees it at once, leaving the slot as
+  // it is: whether the folder is a model the engine can load.
+  std::expected<void, std::string> try_load(const std::filesystem::path& folder) const;
+  // The text of the last failed load, if no load has succeeded since.
+  std::optional<std::string> last_load_error() const;
   // Releases the engine; nothing on an empty holder or a poisoned lock.
   void unload();
   // False on a poisoned lock.
@@ -60,6 +68,8 @@ class EngineState {
  private:
   Loader loader_;
   Guarded<std::unique_ptr<Engine>> slot_;
+  mutable std::mutex error_mutex_;  // taken alone or inside the slot's lock, never the other way
+  std::optional<std::string> load_error_;
 };
 
 }  // namespace quorvel::app::vault

@@ -1,4 +1,5 @@
 #include <quorvel/core/pass2/gliner_onnx.hpp>
+#include <quorvel/core/pass2/loader.hpp>
 
 #include "pass2/model_folder.hpp"
 #include "pass2/ort_session.hpp"
@@ -85,6 +86,8 @@ std::span<const std::string_view> gliner_threshold_keys(EntityKind kind) {
 }
 
 }  // namespace
+
+std::span<const std::string_view> gliner_model_file_names() noexcept { return kModelFiles; }
 
 struct GlinerOnnxEngine::Impl {
   tokenizer::Tokenizer tokenizer;

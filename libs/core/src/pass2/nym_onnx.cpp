@@ -1,4 +1,5 @@
 #include <quorvel/core/pass2/nym_onnx.hpp>
+#include <quorvel/core/pass2/loader.hpp>
 
 #include "pass2/model_folder.hpp"
 #include "pass2/ort_session.hpp"
@@ -80,6 +81,8 @@ std::expected<std::vector<std::string>, Pass2Error> read_label_table(const std::
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
+
+std::span<const std::string_view> token_model_file_names() noexcept { return kModelFiles; }
 
 struct NymOnnxEngine::Impl {
   tokenizer::Tokenizer tokenizer;

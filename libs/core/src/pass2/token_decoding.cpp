@@ -136,6 +136,14 @@ std::vector<RawBioSpan> build_spans(std::string_view piece, const TokenLogits& t
     }
     const std::uint64_t s1 = text::floor_char_boundary(piece, std::min<std::size_t>(s, piece.size()));
     const std::uint64_t e1 = text::ceil_char_boundary(piece, std::min<std::size_t>(e, piece.size()));
+    // A piece of the same word as the open span's last token (glued to it,
+    // letters or digits on both sides) belongs to that span whatever its own
+    // label: the word's first piece decides, as a WordPiece model is read.
+    if (is_open && s1 == spans.back().end && s1 > 0 && s1 < piece.size() &&
+        is_alphanumeric(text::decode_utf8_before(piece, s1).cp) && is_alphanumeric(text::decode_utf8(piece, s1).cp)) {
+      spans.back().end = std::max<std::uint64_t>(spans.back().end, e1);
+      continue;
+    }
     const TokenVerdict v = score_token(tokens.logits.subspan(i * L, L));
     if (v.entity_score < threshold || v.winner >= label_table.size()) {
       close();
@@ -151,7 +159,10 @@ std::vector<RawBioSpan> build_spans(std::string_view piece, const TokenLogits& t
     const bool inside = label[0] == 'I';
     if (is_open) {
       RawBioSpan& open = spans.back();
-      if (open.entity_type == type &&
+      // A line break ends a span whatever the labels: a heading, a name and
+      // a title on lines of their own are separate findings.
+      const bool line_break = s1 > open.end && piece.substr(open.end, s1 - open.end).find('\n') != std::string_view::npos;
+      if (open.entity_type == type && !line_break &&
           (s1 == open.end || inside || (s1 > open.end && gap_only(piece, open.end, s1, " \t-")))) {
         open.token_count += 1;
         open.score_sum += v.token_score;

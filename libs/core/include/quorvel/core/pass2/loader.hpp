@@ -10,8 +10,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <span>
+#include <string_view>
 
 namespace quorvel::core::pass2 {
+
+// The model file names each engine looks for in a folder, in its order.
+std::span<const std::string_view> token_model_file_names() noexcept;
+std::span<const std::string_view> gliner_model_file_names() noexcept;
 
 std::expected<std::unique_ptr<NeuralPiiEngine>, Pass2Error> load_engine_auto(const std::filesystem::path& dir,
                                                                              const Pass2Config& config);
