@@ -1,6 +1,10 @@
 #include "quorvel/pdf/extract.hpp"
 
+#include "annotation_layer.hpp"
+#include "layer_trust.hpp"
 #include "quorvel/pdf/pdfium_loader.hpp"
+#include "recognition_image.hpp"
+#include "region_sheet.hpp"
 #include "text_layer.hpp"
 
 #include <quorvel/image/image.hpp>
@@ -13,6 +17,9 @@
 #include <cmath>
 
 namespace quorvel::pdf::extract {
+
+Result<WipedBuffer, PdfError> render_page_png(const Page& page, std::uint16_t dpi, bool for_recognition);
+
 namespace {
 
 using ocr::NormBox;
@@ -70,8 +77,45 @@ std::string merge_ocr_lines(std::string_view layer_trimmed, std::string_view ocr
   return result;
 }
 
+PdfError page_ocr_error(std::size_t number, const ocr::OcrError& error) {
+  return PdfError::ocr("Page " + std::to_string(number) + " OCR failed: " + error.message());
+}
+
+// The regions read on their own, as one text and the words on the page.
+Result<RegionReading, PdfError> recognise_regions(const Page& page, std::size_t number,
+                                                  std::span<const NormBox> regions, const ocr::OcrProvider& provider) {
+  RegionReading all;
+  if (regions.empty()) return all;
+  auto sheets = render_region_sheets(page, regions);
+  if (!sheets) return std::unexpected(sheets.error());
+  for (RegionSheet& sheet : *sheets) {
+    auto recognised = provider.ocr_image_bytes(sheet.png.bytes());
+    sheet.png.wipe();
+    if (!recognised) return std::unexpected(page_ocr_error(number, recognised.error()));
+    RegionReading read = read_region_sheet(*recognised, sheet);
+    if (!all.text.empty() && !read.text.empty()) all.text.push_back('\n');
+    all.text += read.text;
+    for (auto& w : read.words) all.words.push_back(std::move(w));
+  }
+  return all;
+}
+
+// A digital page's layer, checked against a recognised sample of its words.
+Result<bool, PdfError> layer_matches_sample(const Page& page, std::size_t number, const TextLayer& layer,
+                                            const ocr::OcrProvider& provider) {
+  const std::vector<NormBox> samples = sample_word_boxes(layer.words);
+  if (samples.size() < kMinComparedWords) return true;
+  auto read = recognise_regions(page, number, samples, provider);
+  if (!read) return std::unexpected(read.error());
+  return !layer_disagrees(layer.text, read->text);
+}
+
+void append_words(std::vector<OcrWord>& to, std::vector<OcrWord>&& words) {
+  to.insert(to.end(), std::make_move_iterator(words.begin()), std::make_move_iterator(words.end()));
+}
+
 Result<OcrPage, PdfError> read_page(const Page& page, std::size_t number, const ocr::OcrProvider& provider,
-                                    bool& ocr_used) {
+                                    const ExtractOptions& options, bool& ocr_used) {
   OcrPage out;
   out.page = number;
   const float width = page.width();
@@ -84,45 +128,66 @@ Result<OcrPage, PdfError> read_page(const Page& page, std::size_t number, const 
   if (auto text_page = page.load_text_page()) layer = read_text_layer(page, *text_page, px);
   const std::string layer_trimmed(text::trim_white_space(layer.text));
 
+  AnnotationLayer annotations = read_annotation_layer(page, px);
+
   const bool sparse = count_non_ws(layer_trimmed) < kOcrThreshold;
   // An annotation with an appearance (a filled field, a stamp) is drawn into
-  // the page but is not in the text layer: only recognition reads it.
+  // the page but is not in the text layer: recognition reads it too.
   const bool has_image = objects_iter_contains_image(page.objects(), 0) || page.has_annotation_with_appearance();
-  if (!sparse && !has_image) {
+  const bool outlines = filled_curve_segments(page.objects(), 0) >= kOutlineCurves;
+  bool untrusted = false;
+  if (!sparse && !has_image && !outlines && options.verify_text_layer) {
+    auto matches = layer_matches_sample(page, number, layer, provider);
+    if (!matches) return std::unexpected(matches.error());
+    untrusted = !*matches;
+  }
+  if (!sparse && !has_image && !outlines && !untrusted) {
     out.mode = "digital";
-    out.text = layer_trimmed;
+    out.text = merge_ocr_lines(layer_trimmed, annotations.text);
     out.words = std::move(layer.words);
+    append_words(out.words, std::move(annotations.words));
     return out;
   }
 
-  auto png = render_page_to_png(page, kOcrDpi);
+  auto png = render_page_for_recognition(page, kOcrDpi);
   if (!png) return std::unexpected(png.error());
   auto recognised = provider.ocr_image_bytes(png->bytes());
   png->wipe();
-  if (!recognised) {
-    return std::unexpected(
-        PdfError::ocr("Page " + std::to_string(number) + " OCR failed: " + recognised.error().message()));
-  }
+  if (!recognised) return std::unexpected(page_ocr_error(number, recognised.error()));
   std::string ocr_text =
       recognised->pages.empty() ? std::move(recognised->combined_text) : std::move(recognised->pages.front().text);
   std::vector<OcrWord> ocr_words;
   for (auto& p : recognised->pages) {
     for (auto& w : p.words) ocr_words.push_back(std::move(w));
   }
+  // What the page shows is not what its layer says: the recognised text is
+  // the page's text.
+  if (!sparse && !untrusted) untrusted = layer_disagrees(layer_trimmed, ocr_text);
   if (sparse) {
     out.mode = "ocr";
     out.text = text::trim_white_space(ocr_text).empty() ? layer_trimmed : std::move(ocr_text);
     out.words = std::move(ocr_words);
-    out.words.insert(out.words.end(), std::make_move_iterator(layer.words.begin()),
-                     std::make_move_iterator(layer.words.end()));
+    append_words(out.words, std::move(layer.words));
+  } else if (untrusted) {
+    out.mode = "ocr";
+    out.text = std::move(ocr_text);
+    out.words = std::move(ocr_words);
   } else {
     out.mode = "mixed";
     out.text = merge_ocr_lines(layer_trimmed, ocr_text);
     out.words = std::move(layer.words);
-    out.words.insert(out.words.end(), std::make_move_iterator(ocr_words.begin()),
-                     std::make_move_iterator(ocr_words.end()));
+    append_words(out.words, std::move(ocr_words));
   }
   ocr_used = true;
+
+  // Annotations: their text as the layer would hold it, then what
+  // recognition reads in their rectangles cut out on their own.
+  out.text = merge_ocr_lines(out.text, annotations.text);
+  append_words(out.words, std::move(annotations.words));
+  auto regions = recognise_regions(page, number, annotations.regions, provider);
+  if (!regions) return std::unexpected(regions.error());
+  out.text = merge_ocr_lines(out.text, regions->text);
+  append_words(out.words, std::move(regions->words));
   return out;
 }
 
@@ -170,6 +235,14 @@ bool objects_iter_contains_image(const PageObjects& objects, unsigned depth) {
 }
 
 Result<WipedBuffer, PdfError> render_page_to_png(const Page& page, std::uint16_t dpi) {
+  return render_page_png(page, dpi, false);
+}
+
+Result<WipedBuffer, PdfError> render_page_for_recognition(const Page& page, std::uint16_t dpi) {
+  return render_page_png(page, dpi, true);
+}
+
+Result<WipedBuffer, PdfError> render_page_png(const Page& page, std::uint16_t dpi, bool for_recognition) {
   const auto effective = std::clamp<std::uint16_t>(dpi, 72, 300);
   const float scale = static_cast<float>(effective) / 72.0f;
   const PixelSize px = page_pixel_size(page.width(), page.height(), scale);
@@ -182,6 +255,7 @@ Result<WipedBuffer, PdfError> render_page_to_png(const Page& page, std::uint16_t
   if (bitmap->stride() != static_cast<int>(px.width) * 4 || bitmap->pixels().size() < needed) {
     return std::unexpected(PdfError::pdfium("Unexpected RGBA buffer size during page render"));
   }
+  if (for_recognition) normalise_for_recognition(bitmap->pixels(), px.width, px.height, std::size_t{px.width} * 4);
   auto view = image::wrap_rgba(bitmap->pixels(), px.width, px.height);
   if (!view) return std::unexpected(PdfError::image_encoding(view.error()));
   auto png = image::encode_png(*view);
@@ -191,6 +265,11 @@ Result<WipedBuffer, PdfError> render_page_to_png(const Page& page, std::uint16_t
 
 Result<OcrDocument, PdfError> extract_pdf_document(std::span<const std::uint8_t> pdf,
                                                    const ocr::OcrProvider& provider) {
+  return extract_pdf_document(pdf, provider, ExtractOptions{});
+}
+
+Result<OcrDocument, PdfError> extract_pdf_document(std::span<const std::uint8_t> pdf, const ocr::OcrProvider& provider,
+                                                   const ExtractOptions& options) {
   auto pdfium = pdfium_loader::load_pdfium();
   if (!pdfium) return std::unexpected(pdfium.error());
   auto document = pdfium->load_document(pdf);
@@ -203,7 +282,7 @@ Result<OcrDocument, PdfError> extract_pdf_document(std::span<const std::uint8_t>
     auto page = document->load_page(index);
     // A page we cannot read would go unscrubbed: fail rather than stop short.
     if (!page) return std::unexpected(PdfError::pdfium("Failed to load PDF page " + std::to_string(number)));
-    auto read = read_page(*page, number, provider, out.ocr_used);
+    auto read = read_page(*page, number, provider, options, out.ocr_used);
     if (!read) return std::unexpected(read.error());
     out.pages.push_back(std::move(*read));
   }

@@ -98,7 +98,7 @@ Result<std::vector<LeakFinding>, PdfError> audit_rendered_pages(std::span<const 
         free_workers.release();
         break;
       }
-      auto png = extract::render_page_to_png(*page, kAuditDpi);
+      auto png = extract::render_page_for_recognition(*page, kAuditDpi);
       if (!png) {
         free_workers.release();
         render_error = png.error();

@@ -27,6 +27,19 @@ std::string last_error_text(const PdfiumApi& api) {
   }
 }
 
+std::string utf16_to_utf8(const std::vector<unsigned short>& units);
+
+// A UTF-16LE value read the PDFium way: ask for its size, then fetch it.
+template <class Read>
+std::string read_utf16_value(Read read) {
+  const unsigned long bytes = read(nullptr, 0);
+  if (bytes < 2 || bytes > (std::size_t{64} << 20)) return {};
+  std::vector<unsigned short> units(bytes / 2);
+  if (read(units.data(), static_cast<unsigned long>(units.size() * 2)) != bytes) return {};
+  while (!units.empty() && units.back() == 0) units.pop_back();
+  return utf16_to_utf8(units);
+}
+
 std::string utf16_to_utf8(const std::vector<unsigned short>& units) {
   std::string out;
   out.reserve(units.size());
@@ -79,6 +92,23 @@ PageObjectType PageObject::type() const {
 }
 
 PageObjects PageObject::form_objects() const { return PageObjects(api_, handle_, PageObjects::Owner::Form); }
+
+std::size_t PageObject::bezier_segments() const {
+  auto* path = as<qpdfium_pageobject>(handle_);
+  const int count = api_->FPDFPath_CountSegments(path);
+  std::size_t curves = 0;
+  for (int i = 0; i < count; ++i) {
+    if (api_->FPDFPathSegment_GetType(api_->FPDFPath_GetPathSegment(path, i)) == FPDF_SEGMENT_BEZIERTO) ++curves;
+  }
+  return curves;
+}
+
+bool PageObject::is_filled() const {
+  int fillmode = FPDF_FILLMODE_NONE;
+  FPDF_BOOL stroke = 0;
+  if (!api_->FPDFPath_GetDrawMode(as<qpdfium_pageobject>(handle_), &fillmode, &stroke)) return false;
+  return fillmode != FPDF_FILLMODE_NONE;
+}
 
 namespace {
 int count_objects(const PdfiumApi* api, void* owner, bool page) {
@@ -222,7 +252,51 @@ bool Page::has_annotation_with_appearance() const {
   return false;
 }
 
+std::vector<DrawnAnnotation> Page::drawn_annotations() const {
+  auto* page = as<qpdfium_page>(handle_);
+  std::vector<DrawnAnnotation> out;
+  const int count = api_->FPDFPage_GetAnnotCount(page);
+  for (int i = 0; i < count; ++i) {
+    FPDF_ANNOTATION annot = api_->FPDFPage_GetAnnot(page, i);
+    if (!annot) continue;
+    const int subtype = api_->FPDFAnnot_GetSubtype(annot);
+    const int flags = api_->FPDFAnnot_GetFlags(annot);
+    const bool shown = (flags & (FPDF_ANNOT_FLAG_HIDDEN | FPDF_ANNOT_FLAG_NOVIEW)) == 0;
+    if (!shown || subtype == FPDF_ANNOT_LINK || subtype == FPDF_ANNOT_POPUP) {
+      api_->FPDFPage_CloseAnnot(annot);
+      continue;
+    }
+    DrawnAnnotation a;
+    a.widget = subtype == FPDF_ANNOT_WIDGET;
+    FS_RECTF r{};
+    if (api_->FPDFAnnot_GetRect(annot, &r)) a.rect = PdfRect{r.left, r.bottom, r.right, r.top};
+    if (a.widget && form_) {
+      a.value = read_utf16_value([&](unsigned short* buffer, unsigned long length) {
+        return api_->FPDFAnnot_GetFormFieldValue(as<qpdfium_form>(form_), annot, buffer, length);
+      });
+    }
+    if (a.value.empty()) {
+      a.value = read_utf16_value([&](unsigned short* buffer, unsigned long length) {
+        return api_->FPDFAnnot_GetStringValue(annot, "Contents", buffer, length);
+      });
+    }
+    if (FPDF_TEXTPAGE text = api_->FPDFAnnot_LoadAppearanceTextPage(page, annot)) a.appearance.emplace(TextPage(api_, text));
+    api_->FPDFPage_CloseAnnot(annot);
+    out.push_back(std::move(a));
+  }
+  return out;
+}
+
 Result<RgbaBitmap, std::string> Page::render_rgba(int width, int height) const {
+  return render_region_rgba(width, height, 0, 0, width, height);
+}
+
+Result<RgbaBitmap, std::string> Page::render_region_rgba(int page_width, int page_height, int left, int top,
+                                                         int width, int height) const {
+  if (page_width <= 0 || page_height <= 0 || left < 0 || top < 0 || width <= 0 || height <= 0 ||
+      left > page_width - width || top > page_height - height) {
+    return std::unexpected(std::string("region outside the page"));
+  }
   FPDF_BITMAP bitmap = api_->FPDFBitmap_CreateEx(width, height, FPDFBitmap_BGRA, nullptr, 0);
   if (!bitmap) {
     return std::unexpected("could not create a " + std::to_string(width) + "x" + std::to_string(height) +
@@ -237,8 +311,8 @@ Result<RgbaBitmap, std::string> Page::render_rgba(int width, int height) const {
   }
   auto* page = as<qpdfium_page>(handle_);
   const int flags = FPDF_ANNOT | FPDF_REVERSE_BYTE_ORDER;
-  api_->FPDF_RenderPageBitmap(bitmap, page, 0, 0, width, height, 0, flags);
-  if (form_) api_->FPDF_FFLDraw(as<qpdfium_form>(form_), bitmap, page, 0, 0, width, height, 0, flags);
+  api_->FPDF_RenderPageBitmap(bitmap, page, -left, -top, page_width, page_height, 0, flags);
+  if (form_) api_->FPDF_FFLDraw(as<qpdfium_form>(form_), bitmap, page, -left, -top, page_width, page_height, 0, flags);
   if (api_->FPDF_GetLastError() == FPDF_ERR_PAGE) return std::unexpected(std::string("page content error"));
   return out;
 }

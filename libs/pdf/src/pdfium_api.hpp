@@ -43,6 +43,15 @@ namespace quorvel::pdf {
   X(FPDFPage_CloseAnnot)               \
   X(FPDFAnnot_HasKey)                  \
   X(FPDFAnnot_GetSubtype)              \
+  X(FPDFAnnot_GetFlags)                \
+  X(FPDFAnnot_GetRect)                 \
+  X(FPDFAnnot_GetStringValue)          \
+  X(FPDFAnnot_GetFormFieldValue)       \
+  X(FPDFAnnot_LoadAppearanceTextPage)  \
+  X(FPDFPath_CountSegments)            \
+  X(FPDFPath_GetPathSegment)           \
+  X(FPDFPathSegment_GetType)           \
+  X(FPDFPath_GetDrawMode)              \
   X(FPDFBitmap_CreateEx)               \
   X(FPDFBitmap_FillRect)               \
   X(FPDFBitmap_GetBuffer)              \

@@ -2,11 +2,69 @@
 #include "shim.hpp"
 
 #include <poppler.h>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 qpdfium_page::~qpdfium_page() {
   if (poppler) g_object_unref(poppler);
+}
+
+namespace {
+
+bool read_box(QPDFObjectHandle box, qpdfium::Rect& out) {
+  if (!box.isArray() || box.getArrayNItems() != 4) return false;
+  double v[4];
+  for (int i = 0; i < 4; ++i) {
+    QPDFObjectHandle item = box.getArrayItem(i);
+    if (!item.isNumber()) return false;
+    v[i] = item.getNumericValue();
+    if (!std::isfinite(v[i])) return false;
+  }
+  out = {std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3])};
+  return true;
+}
+
+}  // namespace
+
+// As Poppler shows a page: the crop box clipped to the media box, turned by
+// /Rotate (a multiple of 90, taken modulo 360).
+qpdfium::PageGeometry qpdfium::page_geometry(QPDFObjectHandle page) {
+  QPDFPageObjectHelper helper(page);
+  Rect media{0, 0, 612, 792};
+  read_box(helper.getAttribute("/MediaBox", false), media);
+  Rect crop = media;
+  if (read_box(helper.getAttribute("/CropBox", false), crop)) {
+    crop = {std::max(crop.left, media.left), std::max(crop.bottom, media.bottom), std::min(crop.right, media.right),
+            std::min(crop.top, media.top)};
+    if (crop.right <= crop.left || crop.top <= crop.bottom) crop = media;
+  }
+  PageGeometry g;
+  g.crop_left = crop.left;
+  g.crop_bottom = crop.bottom;
+  g.crop_width = crop.right - crop.left;
+  g.crop_height = crop.top - crop.bottom;
+  QPDFObjectHandle rotate = helper.getAttribute("/Rotate", false);
+  if (rotate.isInteger()) g.rotate = static_cast<int>(((rotate.getIntValue() % 360) + 360) % 360);
+  if (g.rotate % 90 != 0) g.rotate = 0;
+  return g;
+}
+
+qpdfium::Rect qpdfium::PageGeometry::to_page_space(const Rect& user) const {
+  auto point = [&](double x, double y) -> std::pair<double, double> {
+    const double u = x - crop_left, v = y - crop_bottom;
+    switch (rotate) {
+      case 90: return {v, crop_width - u};
+      case 180: return {crop_width - u, crop_height - v};
+      case 270: return {crop_height - v, u};
+      default: return {u, v};
+    }
+  };
+  const auto [ax, ay] = point(user.left, user.bottom);
+  const auto [bx, by] = point(user.right, user.top);
+  return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
 }
 
 extern "C" {

@@ -51,6 +51,30 @@ bool is_paint_operator(const std::string& op) {
          op == "b*";
 }
 
+int fill_mode_of(const std::string& op) {
+  if (op == "f" || op == "F" || op == "B" || op == "b") return FPDF_FILLMODE_WINDING;
+  if (op == "f*" || op == "B*" || op == "b*") return FPDF_FILLMODE_ALTERNATE;
+  return FPDF_FILLMODE_NONE;
+}
+
+// Adds the segments one path-construction operator makes; false for any
+// other operator.
+bool add_segments(const std::string& op, std::vector<qpdfium_pathsegment>& path) {
+  if (op == "m") {
+    path.push_back({FPDF_SEGMENT_MOVETO});
+  } else if (op == "l") {
+    path.push_back({FPDF_SEGMENT_LINETO});
+  } else if (op == "c" || op == "v" || op == "y") {
+    path.push_back({FPDF_SEGMENT_BEZIERTO});
+  } else if (op == "re") {
+    path.push_back({FPDF_SEGMENT_MOVETO});
+    for (int i = 0; i < 3; ++i) path.push_back({FPDF_SEGMENT_LINETO});
+  } else {
+    return op == "h";
+  }
+  return true;
+}
+
 void add(qpdfium_objects& list, qpdfium_page* page, int type) {
   auto object = std::make_unique<qpdfium_pageobject>();
   object->type = type;
@@ -64,6 +88,7 @@ void parse_content(std::string& content, QPDFObjectHandle resources, qpdfium_pag
   QPDFTokenizer tokenizer;
   tokenizer.allowEOF();
   std::string last_name;
+  std::vector<qpdfium_pathsegment> path;  // the path being built
   for (;;) {
     QPDFTokenizer::Token token = tokenizer.readToken(input, "content", true, 0);
     const auto type = token.getType();
@@ -76,8 +101,17 @@ void parse_content(std::string& content, QPDFObjectHandle resources, qpdfium_pag
     const std::string& op = token.getValue();
     if (op == "BT") {
       add(list, page, FPDF_PAGEOBJ_TEXT);
+    } else if (add_segments(op, path)) {
+      continue;
     } else if (is_paint_operator(op)) {
       add(list, page, FPDF_PAGEOBJ_PATH);
+      auto& object = *list.items.back();
+      object.segments = std::move(path);
+      object.fillmode = fill_mode_of(op);
+      object.stroke = op != "f" && op != "F" && op != "f*";
+      path.clear();
+    } else if (op == "n") {
+      path.clear();  // a clipping path: nothing is painted
     } else if (op == "sh") {
       add(list, page, FPDF_PAGEOBJ_SHADING);
     } else if (op == "BI") {
@@ -169,6 +203,30 @@ QPDFIUM_EXPORT FPDF_PAGEOBJECT FPDFPage_GetObject(FPDF_PAGE page, int index) {
 
 QPDFIUM_EXPORT int FPDFPageObj_GetType(FPDF_PAGEOBJECT page_object) {
   return page_object ? page_object->type : FPDF_PAGEOBJ_UNKNOWN;
+}
+
+QPDFIUM_EXPORT int FPDFPath_CountSegments(FPDF_PAGEOBJECT path) {
+  if (!path || path->type != FPDF_PAGEOBJ_PATH) return -1;
+  return static_cast<int>(path->segments.size());
+}
+
+QPDFIUM_EXPORT FPDF_PATHSEGMENT FPDFPath_GetPathSegment(FPDF_PAGEOBJECT path, int index) {
+  if (!path || path->type != FPDF_PAGEOBJ_PATH || index < 0 ||
+      static_cast<std::size_t>(index) >= path->segments.size()) {
+    return nullptr;
+  }
+  return &path->segments[static_cast<std::size_t>(index)];
+}
+
+QPDFIUM_EXPORT int FPDFPathSegment_GetType(FPDF_PATHSEGMENT segment) {
+  return segment ? segment->type : FPDF_SEGMENT_UNKNOWN;
+}
+
+QPDFIUM_EXPORT FPDF_BOOL FPDFPath_GetDrawMode(FPDF_PAGEOBJECT path, int* fillmode, FPDF_BOOL* stroke) {
+  if (!path || path->type != FPDF_PAGEOBJ_PATH || !fillmode || !stroke) return false;
+  *fillmode = path->fillmode;
+  *stroke = path->stroke ? 1 : 0;
+  return true;
 }
 
 QPDFIUM_EXPORT int FPDFFormObj_CountObjects(FPDF_PAGEOBJECT form_object) {

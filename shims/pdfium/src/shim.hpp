@@ -40,6 +40,20 @@ unsigned long get_last_error() noexcept;
 bool fault(std::string_view entry_point) noexcept;
 void reset_faults() noexcept;
 
+// The characters Poppler reads on `poppler_page` and their boxes, in the page
+// space of `page` (whose displayed height turns Poppler's top-left boxes
+// upright).
+qpdfium_textpage* read_text_page(qpdfium_page* page, PopplerPage* poppler_page);
+
+// Page space of the displayed page from default user space: the crop box's
+// corner moved to the origin, then the page's /Rotate applied.
+struct PageGeometry {
+  double crop_left = 0, crop_bottom = 0, crop_width = 0, crop_height = 0;
+  int rotate = 0;  // 0, 90, 180 or 270
+  [[nodiscard]] Rect to_page_space(const Rect& user) const;
+};
+PageGeometry page_geometry(QPDFObjectHandle page);
+
 // Runs `f`, turning any exception into `fallback`: nothing leaves the C boundary.
 template <class R, class F>
 R guarded(R fallback, F&& f) noexcept {
@@ -75,8 +89,16 @@ struct qpdfium_objects {
   std::vector<std::unique_ptr<qpdfium_pageobject>> items;
 };
 
+struct qpdfium_pathsegment {
+  int type = FPDF_SEGMENT_UNKNOWN;
+};
+
 struct qpdfium_pageobject {
   int type = FPDF_PAGEOBJ_UNKNOWN;
+  // Paths only: the segments and how the path is painted.
+  std::vector<qpdfium_pathsegment> segments;
+  int fillmode = FPDF_FILLMODE_NONE;
+  bool stroke = false;
   qpdfium_page* page = nullptr;
   QPDFObjectHandle form;       // a form XObject's stream
   QPDFObjectHandle resources;  // the resources its content names
@@ -110,6 +132,7 @@ struct qpdfium_search {
 };
 
 struct qpdfium_annotation {
+  qpdfium_page* page = nullptr;
   QPDFObjectHandle dict;
 };
 

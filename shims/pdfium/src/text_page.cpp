@@ -11,13 +11,15 @@ namespace {
 
 bool is_embedding_mark(char32_t c) { return c >= 0x202A && c <= 0x202E; }
 
-qpdfium_textpage* build_text_page(qpdfium_page* page) {
+}  // namespace
+
+qpdfium_textpage* qpdfium::read_text_page(qpdfium_page* page, PopplerPage* poppler_page) {
   auto text = std::make_unique<qpdfium_textpage>();
   text->page = page;
-  char* utf8 = poppler_page_get_text(page->poppler);
+  char* utf8 = poppler_page_get_text(poppler_page);
   PopplerRectangle* rects = nullptr;
   guint n_rects = 0;
-  if (!poppler_page_get_text_layout(page->poppler, &rects, &n_rects)) {
+  if (!poppler_page_get_text_layout(poppler_page, &rects, &n_rects)) {
     rects = nullptr;
     n_rects = 0;
   }
@@ -46,6 +48,8 @@ qpdfium_textpage* build_text_page(qpdfium_page* page) {
   return text.release();
 }
 
+namespace {
+
 bool box_of(FPDF_TEXTPAGE text, int index, qpdfium::Rect& out) {
   if (!text || index < 0 || static_cast<std::size_t>(index) >= text->boxes.size()) return false;
   const auto& box = text->boxes[static_cast<std::size_t>(index)];
@@ -71,7 +75,7 @@ extern "C" {
 QPDFIUM_EXPORT FPDF_TEXTPAGE FPDFText_LoadPage(FPDF_PAGE page) {
   return qpdfium::guarded<FPDF_TEXTPAGE>(nullptr, [&]() -> FPDF_TEXTPAGE {
     if (!page || qpdfium::fault("FPDFText_LoadPage")) return nullptr;
-    return build_text_page(page);
+    return qpdfium::read_text_page(page, page->poppler);
   });
 }
 

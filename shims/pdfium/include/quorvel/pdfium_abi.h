@@ -34,6 +34,7 @@ typedef struct qpdfium_bitmap* FPDF_BITMAP;
 typedef struct qpdfium_pageobject* FPDF_PAGEOBJECT;
 typedef struct qpdfium_annotation* FPDF_ANNOTATION;
 typedef struct qpdfium_form* FPDF_FORMHANDLE;
+typedef struct qpdfium_pathsegment* FPDF_PATHSEGMENT;
 
 typedef int FPDF_BOOL;
 typedef unsigned int FPDF_DWORD;
@@ -72,12 +73,28 @@ typedef struct FPDF_FORMFILLINFO_ {
 #define FPDF_PAGEOBJ_SHADING 4
 #define FPDF_PAGEOBJ_FORM 5
 
+/* FPDFPathSegment_GetType */
+#define FPDF_SEGMENT_UNKNOWN -1
+#define FPDF_SEGMENT_LINETO 0
+#define FPDF_SEGMENT_BEZIERTO 1
+#define FPDF_SEGMENT_MOVETO 2
+
+/* FPDFPath_GetDrawMode fill modes */
+#define FPDF_FILLMODE_NONE 0
+#define FPDF_FILLMODE_ALTERNATE 1
+#define FPDF_FILLMODE_WINDING 2
+
 /* FPDFAnnot_GetSubtype (the kinds callers tell apart) */
 #define FPDF_ANNOT_UNKNOWN 0
 #define FPDF_ANNOT_LINK 2
 #define FPDF_ANNOT_POPUP 16
 #define FPDF_ANNOT_WIDGET 20
 #define FPDF_ANNOT_OTHER 1000 /* any other subtype */
+
+/* FPDFAnnot_GetFlags: the annotation flags (/F) that keep it off the page */
+#define FPDF_ANNOT_FLAG_INVISIBLE 1
+#define FPDF_ANNOT_FLAG_HIDDEN 2
+#define FPDF_ANNOT_FLAG_NOVIEW 32
 
 /* FPDFBitmap_CreateEx formats: 4 bytes a pixel, B, G, R, A in memory. */
 #define FPDFBitmap_BGRA 4
@@ -141,12 +158,40 @@ QPDFIUM_EXPORT int FPDFPageObj_GetType(FPDF_PAGEOBJECT page_object);
 QPDFIUM_EXPORT int FPDFFormObj_CountObjects(FPDF_PAGEOBJECT form_object);
 QPDFIUM_EXPORT FPDF_PAGEOBJECT FPDFFormObj_GetObject(FPDF_PAGEOBJECT form_object, unsigned long index);
 
+/* A path object's segments (a rectangle is a move and three lines; closing
+ * adds none) and how it is painted. */
+QPDFIUM_EXPORT int FPDFPath_CountSegments(FPDF_PAGEOBJECT path);
+QPDFIUM_EXPORT FPDF_PATHSEGMENT FPDFPath_GetPathSegment(FPDF_PAGEOBJECT path, int index);
+QPDFIUM_EXPORT int FPDFPathSegment_GetType(FPDF_PATHSEGMENT segment);
+QPDFIUM_EXPORT FPDF_BOOL FPDFPath_GetDrawMode(FPDF_PAGEOBJECT path, int* fillmode, FPDF_BOOL* stroke);
+
 /* Annotations of the page (/Annots). */
 QPDFIUM_EXPORT int FPDFPage_GetAnnotCount(FPDF_PAGE page);
 QPDFIUM_EXPORT FPDF_ANNOTATION FPDFPage_GetAnnot(FPDF_PAGE page, int index);
 QPDFIUM_EXPORT void FPDFPage_CloseAnnot(FPDF_ANNOTATION annot);
 QPDFIUM_EXPORT FPDF_BOOL FPDFAnnot_HasKey(FPDF_ANNOTATION annot, FPDF_BYTESTRING key);
 QPDFIUM_EXPORT int FPDFAnnot_GetSubtype(FPDF_ANNOTATION annot);
+QPDFIUM_EXPORT int FPDFAnnot_GetFlags(FPDF_ANNOTATION annot);
+/* The annotation's /Rect in page space (displayed, like every box here). */
+QPDFIUM_EXPORT FPDF_BOOL FPDFAnnot_GetRect(FPDF_ANNOTATION annot, FS_RECTF* rect);
+/* A text entry of the annotation (such as "Contents") as UTF-16LE with a 0
+ * terminator. Returns the bytes the whole value takes, terminator included;
+ * writes it only when `buflen` is that large. 0 when the entry is not a
+ * string. */
+QPDFIUM_EXPORT unsigned long FPDFAnnot_GetStringValue(FPDF_ANNOTATION annot, FPDF_BYTESTRING key,
+                                                      unsigned short* buffer, unsigned long buflen);
+/* A widget's field value (/V, inherited from its parent fields) when it is
+ * text, in the form of FPDFAnnot_GetStringValue. */
+QPDFIUM_EXPORT unsigned long FPDFAnnot_GetFormFieldValue(FPDF_FORMHANDLE form, FPDF_ANNOTATION annot,
+                                                         unsigned short* buffer, unsigned long buflen);
+/* The text the annotation's normal appearance (/AP /N, the state /AS picks)
+ * draws, as a text page whose characters have boxes in the page's space:
+ * the page's text layer leaves annotations out. NULL when there is no
+ * appearance to read. Close it with FPDFText_ClosePage before the page.
+ * PDFium itself reaches the same characters by flattening the page
+ * (FPDFPage_Flatten) and loading its text page again; the stand-in reads
+ * each appearance on its own so that the page keeps its annotations. */
+QPDFIUM_EXPORT FPDF_TEXTPAGE FPDFAnnot_LoadAppearanceTextPage(FPDF_PAGE page, FPDF_ANNOTATION annot);
 
 /* Bitmaps: width × height, 4 bytes a pixel. With `first_scan` NULL the
  * library owns (and zeroes on destroy) the pixels; sizes beyond the pixel cap

@@ -41,14 +41,29 @@ struct PixelSize {
 // NaN size counts as 1.0. `scale` is dpi / 72 in single precision.
 PixelSize page_pixel_size(float width_pt, float height_pt, float scale);
 
+struct ExtractOptions {
+  // Also check every digital page's layer against recognition of a sample
+  // of its words (one small recognition call a page), and read the pages
+  // whose layer disagrees from their pixels. For the redacted export, where
+  // a layer that reads "Pbaprear" for "Concerne" would leave the page
+  // unscrubbed.
+  bool verify_text_layer = false;
+};
+
 // Fails only with PdfiumInit (the loader's error), Pdfium ("Failed to load PDF
 // from memory: {}", "Failed to load PDF page {n}", render errors),
 // ImageEncoding, or Ocr ("Page {n} OCR failed: {}").
 Result<ocr::OcrDocument, PdfError> extract_pdf_document(std::span<const std::uint8_t> pdf,
                                                         const ocr::OcrProvider& provider);
+Result<ocr::OcrDocument, PdfError> extract_pdf_document(std::span<const std::uint8_t> pdf,
+                                                        const ocr::OcrProvider& provider, const ExtractOptions& options);
 
 // The page at `dpi` (limited to 72…300) as PNG bytes (RGBA, 8 bits).
 Result<WipedBuffer, PdfError> render_page_to_png(const Page& page, std::uint16_t dpi);
+// The same, with grey levels stretched so that light ink (60% grey) and
+// text on coloured boxes read as dark on white: what recognition is given,
+// in extraction and in the leak audit.
+Result<WipedBuffer, PdfError> render_page_for_recognition(const Page& page, std::uint16_t dpi);
 
 // A rectangle in page points to a box normalised to the displayed page
 // (origin top-left) through page-to-device for px_w × px_h; none when a side

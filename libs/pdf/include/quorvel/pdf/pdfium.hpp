@@ -66,6 +66,10 @@ class PageObject {
   [[nodiscard]] PageObjectType type() const;
   // A form XObject's own objects (read on first use); empty for other types.
   [[nodiscard]] PageObjects form_objects() const;
+  // Paths: how many of the segments are Bézier curves, and whether the path
+  // is filled (0 and false for other types).
+  [[nodiscard]] std::size_t bezier_segments() const;
+  [[nodiscard]] bool is_filled() const;
 
  private:
   friend class PageObjects;
@@ -128,6 +132,18 @@ class TextPage {
   void* handle_;
 };
 
+// An annotation the page draws (not hidden, not a link or pop-up), with
+// what it shows as text.
+struct DrawnAnnotation {
+  bool widget = false;
+  std::optional<PdfRect> rect;  // page space; none when it has no usable /Rect
+  // A widget's field value when it is text, otherwise the annotation's
+  // /Contents; may be empty.
+  std::string value;
+  // The text its appearance draws, characters with boxes in page space.
+  std::optional<TextPage> appearance;
+};
+
 // A rendered page: RGBA, 4 bytes a pixel, rows top first, `stride()` bytes a
 // row. The pixels are zeroed when the bitmap is destroyed.
 class RgbaBitmap {
@@ -169,9 +185,16 @@ class Page {
   // text layer: one with an appearance (/AP), or one the renderer makes an
   // appearance for (every subtype but links and pop-ups).
   [[nodiscard]] bool has_annotation_with_appearance() const;
+  // Every annotation that is drawn into the page image, in /Annots order.
+  [[nodiscard]] std::vector<DrawnAnnotation> drawn_annotations() const;
   // The page drawn at exactly width × height pixels on white, upright, form
   // fields drawn on top when the document has an interactive form.
   [[nodiscard]] Result<RgbaBitmap, std::string> render_rgba(int width, int height) const;
+  // The part left, top, width × height (pixels) of the page as render_rgba
+  // draws it at page_width × page_height: a small crop at a high
+  // resolution without the whole page in memory.
+  [[nodiscard]] Result<RgbaBitmap, std::string> render_region_rgba(int page_width, int page_height, int left,
+                                                                   int top, int width, int height) const;
   // Page space to a device of width × height pixels at origin 0, 0,
   // rotation 0; none when the conversion fails.
   [[nodiscard]] std::optional<DevicePoint> page_to_device(int width, int height, double x, double y) const;
