@@ -9,6 +9,7 @@
 #include <qpdf/QUtil.hh>
 #include <zlib.h>
 
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -92,7 +93,12 @@ Bytes make_text_pdf(const std::vector<PageLayout>& pages) {
       cairo_set_source_rgb(cr, run.red, run.green, run.blue);
       cairo_set_font_size(cr, run.size);
       cairo_move_to(cr, run.x, run.baseline);
-      cairo_show_text(cr, run.text.c_str());
+      if (run.outlined) {
+        cairo_text_path(cr, run.text.c_str());
+        cairo_fill(cr);
+      } else {
+        cairo_show_text(cr, run.text.c_str());
+      }
     }
     cairo_show_page(cr);
   }
@@ -223,6 +229,135 @@ Bytes with_filled_field(const Bytes& pdf, int page_index, bool with_appearance) 
     acroform.replaceKey("/DA", QPDFObjectHandle::newString("/Helv 0 Tf 0 g"));
     if (!with_appearance) acroform.replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
     q.getRoot().replaceKey("/AcroForm", q.makeIndirectObject(acroform));
+  });
+}
+
+namespace {
+
+// A literal PDF string for ASCII text.
+std::string pdf_string(const std::string& text) {
+  std::string out = "(";
+  for (const char c : text) {
+    if (c == '(' || c == ')' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out + ")";
+}
+
+QPDFObjectHandle helvetica_resources(QPDF& q) {
+  QPDFObjectHandle font = q.makeIndirectObject(
+      QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+  QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
+  fonts.replaceKey("/Helv", font);
+  QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
+  res.replaceKey("/Font", fonts);
+  return res;
+}
+
+void add_annotation(QPDF& q, QPDFObjectHandle page, QPDFObjectHandle annot) {
+  QPDFObjectHandle annots = page.getKey("/Annots");
+  if (!annots.isArray()) {
+    annots = QPDFObjectHandle::newArray();
+    page.replaceKey("/Annots", annots);
+  }
+  annots.appendItem(q.makeIndirectObject(annot));
+}
+
+// Turns letters by 13 inside the destination codes of a ToUnicode CMap.
+std::string rot13_cmap(const std::string& cmap) {
+  std::string out;
+  std::size_t pos = 0;
+  bool in_section = false;
+  while (pos < cmap.size()) {
+    std::size_t eol = cmap.find('\n', pos);
+    if (eol == std::string::npos) eol = cmap.size();
+    std::string line = cmap.substr(pos, eol - pos);
+    if (line.find("beginbfchar") != std::string::npos || line.find("beginbfrange") != std::string::npos) {
+      in_section = true;
+    } else if (line.find("endbfchar") != std::string::npos || line.find("endbfrange") != std::string::npos) {
+      in_section = false;
+    } else if (in_section) {
+      // The last <...> of the line is the destination: UTF-16BE hex.
+      const std::size_t open = line.rfind('<'), close = line.rfind('>');
+      if (open != std::string::npos && close != std::string::npos && close > open) {
+        std::string hex = line.substr(open + 1, close - open - 1);
+        for (std::size_t i = 0; i + 4 <= hex.size(); i += 4) {
+          unsigned v = static_cast<unsigned>(std::stoul(hex.substr(i, 4), nullptr, 16));
+          if (v >= 'A' && v <= 'Z') v = 'A' + (v - 'A' + 13) % 26;
+          else if (v >= 'a' && v <= 'z') v = 'a' + (v - 'a' + 13) % 26;
+          char buf[5];
+          std::snprintf(buf, sizeof buf, "%04X", v);
+          hex.replace(i, 4, buf);
+        }
+        line = line.substr(0, open + 1) + hex + line.substr(close);
+      }
+    }
+    out += line;
+    if (eol < cmap.size()) out.push_back('\n');
+    pos = eol + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+Bytes with_field_value(const Bytes& pdf, int page_index, const std::string& value, double x, double y, double size) {
+  return edit_pdf(pdf, [&](QPDF& q) {
+    QPDFObjectHandle page = page_at(q, page_index);
+    QPDFObjectHandle res = helvetica_resources(q);
+    const double w = 220, h = size + 10;
+    QPDFObjectHandle ap = QPDFObjectHandle::newDictionary();
+    ap.replaceKey("/N", form_stream(q,
+                                    "/Tx BMC BT /Helv " + std::to_string(size) + " Tf 0 g 2 5 Td " + pdf_string(value) +
+                                        " Tj ET EMC\n",
+                                    res, w, h));
+    QPDFObjectHandle widget = QPDFObjectHandle::parse(
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (field) /F 4 /Rect [" + std::to_string(x) + " " +
+        std::to_string(y) + " " + std::to_string(x + w) + " " + std::to_string(y + h) + "] /DA (/Helv " +
+        std::to_string(size) + " Tf 0 g) >>");
+    widget.replaceKey("/V", QPDFObjectHandle::newString(value));
+    widget.replaceKey("/AP", ap);
+    widget.replaceKey("/P", page);
+    add_annotation(q, page, widget);
+    QPDFObjectHandle annots = page.getKey("/Annots");
+    QPDFObjectHandle acroform = QPDFObjectHandle::newDictionary();
+    acroform.replaceKey("/Fields", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                                       annots.getArrayItem(annots.getArrayNItems() - 1)}));
+    acroform.replaceKey("/DR", res);
+    acroform.replaceKey("/DA", QPDFObjectHandle::newString("/Helv 0 Tf 0 g"));
+    q.getRoot().replaceKey("/AcroForm", q.makeIndirectObject(acroform));
+  });
+}
+
+Bytes with_free_text(const Bytes& pdf, int page_index, const std::string& text, double x, double y,
+                     const std::string& contents) {
+  return edit_pdf(pdf, [&](QPDF& q) {
+    QPDFObjectHandle page = page_at(q, page_index);
+    const double w = 260, h = 24;
+    QPDFObjectHandle ap = QPDFObjectHandle::newDictionary();
+    ap.replaceKey("/N", form_stream(q,
+                                    "1 1 0 rg 0 0 " + std::to_string(w) + " " + std::to_string(h) +
+                                        " re f BT /Helv 11 Tf 0 g 6 8 Td " + pdf_string(text) + " Tj ET\n",
+                                    helvetica_resources(q), w, h));
+    QPDFObjectHandle annot = QPDFObjectHandle::parse(
+        "<< /Type /Annot /Subtype /FreeText /F 4 /DA (/Helv 11 Tf 0 g) /Rect [" + std::to_string(x) + " " +
+        std::to_string(y) + " " + std::to_string(x + w) + " " + std::to_string(y + h) + "] >>");
+    annot.replaceKey("/Contents", QPDFObjectHandle::newString(contents));
+    annot.replaceKey("/AP", ap);
+    add_annotation(q, page, annot);
+  });
+}
+
+Bytes with_shifted_to_unicode(const Bytes& pdf) {
+  return edit_pdf(pdf, [&](QPDF& q) {
+    for (QPDFObjectHandle object : q.getAllObjects()) {
+      if (!object.isDictionary()) continue;
+      QPDFObjectHandle map = object.getKey("/ToUnicode");
+      if (!map.isStream()) continue;
+      auto data = map.getStreamData(qpdf_dl_generalized);
+      const std::string cmap(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+      map.replaceStreamData(rot13_cmap(cmap), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    }
   });
 }
 

@@ -17,6 +17,7 @@ struct TextRun {
   std::string text;
   double size = 12;
   double red = 0, green = 0, blue = 0;
+  bool outlined = false;  // drawn as filled glyph outlines: on the page, in no text layer
 };
 
 struct PageLayout {
@@ -41,6 +42,16 @@ Bytes with_scanned_text(const Bytes& pdf, int page, const std::string& text);
 Bytes with_annotation(const Bytes& pdf, int page, bool with_appearance);
 // A text field whose value "Jane Doe" is drawn by its widget's appearance.
 Bytes with_filled_field(const Bytes& pdf, int page, bool with_appearance = true);
+// A filled text field showing `value` in Helvetica `size` at (x, y) (points,
+// bottom-left origin of the unrotated page), its widget 220 × (size + 10).
+Bytes with_field_value(const Bytes& pdf, int page, const std::string& value, double x, double y, double size = 10);
+// A FreeText annotation: a yellow box with `text` in black Helvetica 11,
+// drawn by its appearance stream; its /Contents says `contents`.
+Bytes with_free_text(const Bytes& pdf, int page, const std::string& text, double x, double y,
+                     const std::string& contents = "");
+// Every font's /ToUnicode map turned by 13 letters (A→N, n→a ...): the page
+// shows its letters, the text layer reads them shifted.
+Bytes with_shifted_to_unicode(const Bytes& pdf);
 // A link annotation (no appearance).
 Bytes with_link(const Bytes& pdf, int page);
 // A page content stream that decompresses to `bytes` blanks (a small file).
