@@ -109,7 +109,9 @@ int run_redact(Args args, CommandIo io) {
   if (!setup) return fail(io, setup.error());
 
   const auto provider = ocr::default_ocr_provider();
-  auto doc = pdf::extract::extract_pdf_document(bytes->bytes(), *provider);
+  // What is burnt in must be what the pages show: check each text layer
+  // against recognition.
+  auto doc = pdf::extract::extract_pdf_document(bytes->bytes(), *provider, {.verify_text_layer = true});
   if (!doc) return fail(io, doc.error().message());
   auto scrubbed = run_scrub(*setup, doc->combined_text);
   if (!scrubbed) return fail(io, scrubbed.error());
