@@ -30,7 +30,11 @@ std::vector<Crop> crops_of(std::span<const ocr::NormBox> regions, PixelSize px, 
     const std::uint32_t rr = std::max(to_px(r.x + r.width + mx, px.width), l + 1);
     const std::uint32_t b = std::max(to_px(r.y + r.height + my, px.height), t + 1);
     const Crop c{l, t, std::min(rr, px.width) - l, std::min(b, px.height) - t};
-    if (c.width == 0 || c.height == 0 || c.height > kMaxSheetHeightPx) continue;
+    // A region the size of a large page is left to the page's own reading.
+    if (c.width == 0 || c.height == 0 || c.height > kMaxSheetHeightPx ||
+        std::uint64_t{c.width} * c.height > kMaxCropPixels) {
+      continue;
+    }
     crops.push_back(c);
   }
   return crops;
@@ -84,10 +88,14 @@ Result<std::vector<RegionSheet>, PdfError> render_region_sheets(const Page& page
   const std::vector<Crop> crops = crops_of(regions, px, page.width(), page.height());
   std::size_t first = 0;
   while (first < crops.size()) {
-    std::size_t end = first;
-    std::uint64_t height = 0;
-    while (end < crops.size() && (end == first || height + kRegionGapPx + crops[end].height <= kMaxSheetHeightPx)) {
-      height += (end == first ? 0 : kRegionGapPx) + crops[end].height;
+    std::size_t end = first + 1;
+    std::uint64_t height = crops[first].height, width = crops[first].width;
+    while (end < crops.size()) {
+      const std::uint64_t h = height + kRegionGapPx + crops[end].height;
+      const std::uint64_t w = std::max<std::uint64_t>(width, crops[end].width);
+      if (h > kMaxSheetHeightPx || w * h > image::kMaxPixels) break;
+      height = h;
+      width = w;
       ++end;
     }
     auto sheet = render_sheet(page, px, std::span(crops).subspan(first, end - first));

@@ -32,6 +32,9 @@ inline constexpr double kRegionMarginPt = 4.0;
 inline constexpr std::uint32_t kRegionGapPx = 60;
 // A sheet grows to at most this height; more regions start another sheet.
 inline constexpr std::uint32_t kMaxSheetHeightPx = 12000;
+// Crops above this many pixels (a whole A4 page at 300 dpi is 8.7 million)
+// are not read again.
+inline constexpr std::uint64_t kMaxCropPixels = std::uint64_t{1} << 24;
 
 struct RegionSheet {
   // One crop: the page pixels it shows (at kRegionDpi) and where it sits.

@@ -285,6 +285,43 @@ TEST(PageReading, SheetWordsMoveBackToTheirCropOnThePage) {
   EXPECT_NEAR(r.words[1].bbox.width, 200 / 2000.0, 1e-5);  // clipped to its crop's 300 pixels
 }
 
+// An annotation's rectangle in page space covers what the page draws for
+// it, upright and turned.
+TEST(PageReading, AnnotationRectanglesLandOnTheirDrawing) {
+  for (const int rotation : {0, 90, 180, 270}) {
+    Bytes pdf = testing::with_free_text(testing::make_text_pdf({PageLayout{}}), 0, "", 100, 400);
+    if (rotation) pdf = testing::with_rotation(pdf, rotation);
+    auto pdfium = pdfium_loader::load_pdfium();
+    ASSERT_TRUE(pdfium);
+    auto doc = pdfium->load_document(pdf);
+    ASSERT_TRUE(doc);
+    auto page = doc->load_page(0);
+    ASSERT_TRUE(page);
+    const auto annotations = page->drawn_annotations();
+    ASSERT_EQ(annotations.size(), 1u);
+    ASSERT_TRUE(annotations[0].rect);
+    auto png = extract::render_page_to_png(*page, 100);
+    ASSERT_TRUE(png);
+    auto img = image::decode_png_rgba(png->bytes());
+    ASSERT_TRUE(img);
+    const auto box = extract::pdf_rect_to_norm_box(*page, *annotations[0].rect, static_cast<std::uint32_t>(img->width()),
+                                                   static_cast<std::uint32_t>(img->height()));
+    ASSERT_TRUE(box);
+    int in = 0, out = 0;
+    for (int y = 0; y < img->height(); ++y) {
+      for (int x = 0; x < img->width(); ++x) {
+        const std::uint8_t* p = img->data() + (static_cast<std::size_t>(y) * img->width() + x) * 4;
+        if (!(p[0] > 200 && p[1] > 200 && p[2] < 80)) continue;  // yellow
+        const bool within = x + 1 >= box->x * img->width() && x <= (box->x + box->width) * img->width() &&
+                            y + 1 >= box->y * img->height() && y <= (box->y + box->height) * img->height();
+        (within ? in : out)++;
+      }
+    }
+    EXPECT_GT(in, 500) << rotation;
+    EXPECT_EQ(out, 0) << rotation;
+  }
+}
+
 // Recognition that, like Tesseract's one global threshold, sees only ink
 // darker than mid-grey: the audit must still read a footer in 60% grey.
 TEST(PageReading, TheAuditReadsLightInk) {

@@ -15,6 +15,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -98,18 +99,23 @@ QPDFIUM_EXPORT FPDF_TEXTPAGE FPDFAnnot_LoadAppearanceTextPage(FPDF_PAGE page, FP
     if (!page || !annot || qpdfium::fault("FPDFAnnot_LoadAppearanceTextPage")) return nullptr;
     auto pdf = appearance_document(*page->document, page->object, annot->dict);
     if (!pdf) return nullptr;
-    GBytes* bytes = g_bytes_new(pdf->getBuffer(), pdf->getSize());
+    // The bytes hold what the field shows: Poppler reads them in place, and
+    // they are zeroed once it is done.
+    GBytes* bytes = g_bytes_new_static(pdf->getBuffer(), pdf->getSize());
     GError* error = nullptr;
     PopplerDocument* doc = poppler_document_new_from_bytes(bytes, nullptr, &error);
-    g_bytes_unref(bytes);  // the document keeps its own reference
-    if (!doc) {
-      if (error) g_error_free(error);
-      return nullptr;
+    qpdfium_textpage* text = nullptr;
+    if (doc) {
+      if (PopplerPage* drawn = poppler_document_get_page(doc, 0)) {
+        text = qpdfium::read_text_page(page, drawn);
+        g_object_unref(drawn);
+      }
+      g_object_unref(doc);
+    } else if (error) {
+      g_error_free(error);
     }
-    PopplerPage* drawn = poppler_document_get_page(doc, 0);
-    qpdfium_textpage* text = drawn ? qpdfium::read_text_page(page, drawn) : nullptr;
-    if (drawn) g_object_unref(drawn);
-    g_object_unref(doc);
+    g_bytes_unref(bytes);
+    explicit_bzero(pdf->getBuffer(), pdf->getSize());
     return text;
   });
 }
