@@ -96,18 +96,26 @@ Result<RegionReading, PdfError> recognise_regions(const Page& page, std::size_t 
     if (!all.text.empty() && !read.text.empty()) all.text.push_back('\n');
     all.text += read.text;
     for (auto& w : read.words) all.words.push_back(std::move(w));
+    if (all.region_texts.size() < read.region_texts.size()) all.region_texts.resize(read.region_texts.size());
+    for (std::size_t i = 0; i < read.region_texts.size(); ++i)
+      if (!read.region_texts[i].empty()) all.region_texts[i] = std::move(read.region_texts[i]);
   }
   return all;
 }
 
-// A digital page's layer, checked against a recognised sample of its words.
+// A digital page's layer, checked against a recognised sample of its words
+// in every font.
 Result<bool, PdfError> layer_matches_sample(const Page& page, std::size_t number, const TextLayer& layer,
+                                            const std::vector<std::string>& word_fonts,
                                             const ocr::OcrProvider& provider) {
-  const std::vector<NormBox> samples = sample_word_boxes(layer.words);
+  const std::vector<SampleWord> samples = sample_words(layer.words, word_fonts);
   if (samples.size() < kMinComparedWords) return true;
-  auto read = recognise_regions(page, number, samples, provider);
+  std::vector<NormBox> boxes;
+  for (const SampleWord& s : samples) boxes.push_back(s.box);
+  auto read = recognise_regions(page, number, boxes, provider);
   if (!read) return std::unexpected(read.error());
-  return !layer_disagrees(layer.text, read->text);
+  // Crop by crop where the words' places are known, else as a whole.
+  return !sample_disagrees(samples, read->region_texts) && !layer_disagrees(layer.text, read->text);
 }
 
 void append_words(std::vector<OcrWord>& to, std::vector<OcrWord>&& words) {
@@ -125,7 +133,13 @@ Result<OcrPage, PdfError> read_page(const Page& page, std::size_t number, const 
   const PixelSize px = page_pixel_size(width, height, static_cast<float>(kOcrDpi) / 72.0f);
 
   TextLayer layer;
-  if (auto text_page = page.load_text_page()) layer = read_text_layer(page, *text_page, px);
+  std::vector<std::string> word_fonts;  // read only when the layer is checked
+  if (auto text_page = page.load_text_page()) {
+    layer = read_text_layer(page, *text_page, px);
+    if (options.verify_text_layer) {
+      for (const std::size_t first : layer.word_first_chars) word_fonts.push_back(text_page->font_name(static_cast<int>(first)));
+    }
+  }
   const std::string layer_trimmed(text::trim_white_space(layer.text));
 
   AnnotationLayer annotations = read_annotation_layer(page, px);
@@ -137,7 +151,7 @@ Result<OcrPage, PdfError> read_page(const Page& page, std::size_t number, const 
   const bool outlines = filled_curve_segments(page.objects(), 0) >= kOutlineCurves;
   bool untrusted = false;
   if (!sparse && !has_image && !outlines && options.verify_text_layer) {
-    auto matches = layer_matches_sample(page, number, layer, provider);
+    auto matches = layer_matches_sample(page, number, layer, word_fonts, provider);
     if (!matches) return std::unexpected(matches.error());
     untrusted = !*matches;
   }

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,7 +29,7 @@ inline constexpr std::size_t kOutlineCurves = 48;
 inline constexpr std::size_t kCompareWordLength = 4;
 // Fewer compared words than this decide nothing.
 inline constexpr std::size_t kMinComparedWords = 3;
-inline constexpr std::size_t kSampleWords = 12;
+inline constexpr std::size_t kSampleWords = 16;
 
 // Bézier segments of the filled paths among the objects and inside their
 // forms (to the same depth as the image search).
@@ -39,8 +40,22 @@ std::size_t filled_curve_segments(const PageObjects& objects, unsigned depth);
 // layer text, and at least kMinComparedWords were compared.
 bool layer_disagrees(std::string_view layer_text, std::string_view recognised_text);
 
-// Up to kSampleWords boxes of layer words long enough to compare, spread
-// evenly over the page's words.
-std::vector<ocr::NormBox> sample_word_boxes(std::span<const ocr::OcrWord> layer_words);
+struct SampleWord {
+  ocr::NormBox box;
+  std::string text;
+  std::size_t font = 0;  // the same number for words of the same font
+};
+
+// Up to kSampleWords layer words long enough to compare, taken in turn from
+// each font (a map can be broken for one font only: the bold one of the
+// names) and spread evenly over that font's words. `fonts` holds each
+// word's font name, or is empty when fonts are not known.
+std::vector<SampleWord> sample_words(std::span<const ocr::OcrWord> layer_words, std::span<const std::string> fonts);
+
+// True when, over all samples or over the samples of one font, more than
+// 60% of the words whose crop recognition read something are not what it
+// read; at least kMinComparedWords samples (2 for one font) must have been
+// read. `region_texts[i]` is what was read in sample i's crop.
+bool sample_disagrees(std::span<const SampleWord> samples, std::span<const std::string> region_texts);
 
 }  // namespace quorvel::pdf::extract

@@ -165,6 +165,16 @@ std::optional<PdfRect> TextPage::best_char_box(int index) const {
   return char_box(index);
 }
 
+std::string TextPage::font_name(int index) const {
+  auto* tp = as<qpdfium_textpage>(handle_);
+  const unsigned long needed = api_->FPDFText_GetFontInfo(tp, index, nullptr, 0, nullptr);
+  if (needed < 2 || needed > 4096) return {};
+  std::string name(needed, '\0');
+  if (api_->FPDFText_GetFontInfo(tp, index, name.data(), needed, nullptr) != needed) return {};
+  name.pop_back();  // the terminator
+  return name;
+}
+
 std::string TextPage::page_text() const {
   auto* tp = as<qpdfium_textpage>(handle_);
   constexpr double kHuge = 1e9;  // every character of any page lies inside

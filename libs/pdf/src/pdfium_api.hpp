@@ -25,6 +25,7 @@ namespace quorvel::pdf {
   X(FPDFText_GetUnicode)               \
   X(FPDFText_GetLooseCharBox)          \
   X(FPDFText_GetCharBox)               \
+  X(FPDFText_GetFontInfo)              \
   X(FPDFText_GetBoundedText)           \
   X(FPDFText_FindStart)                \
   X(FPDFText_FindNext)                 \

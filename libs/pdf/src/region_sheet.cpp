@@ -14,6 +14,7 @@ namespace {
 
 struct Crop {
   std::uint32_t left, top, width, height;
+  std::size_t region;
 };
 
 std::uint32_t to_px(double fraction, std::uint32_t side) {
@@ -24,12 +25,13 @@ std::uint32_t to_px(double fraction, std::uint32_t side) {
 std::vector<Crop> crops_of(std::span<const ocr::NormBox> regions, PixelSize px, float width_pt, float height_pt) {
   const double mx = kRegionMarginPt / std::max(width_pt, 1.0f), my = kRegionMarginPt / std::max(height_pt, 1.0f);
   std::vector<Crop> crops;
-  for (const ocr::NormBox& r : regions) {
+  for (std::size_t index = 0; index < regions.size(); ++index) {
+    const ocr::NormBox& r = regions[index];
     if (!(r.width > 0.0f) || !(r.height > 0.0f)) continue;
     const std::uint32_t l = to_px(r.x - mx, px.width), t = to_px(r.y - my, px.height);
     const std::uint32_t rr = std::max(to_px(r.x + r.width + mx, px.width), l + 1);
     const std::uint32_t b = std::max(to_px(r.y + r.height + my, px.height), t + 1);
-    const Crop c{l, t, std::min(rr, px.width) - l, std::min(b, px.height) - t};
+    const Crop c{l, t, std::min(rr, px.width) - l, std::min(b, px.height) - t, index};
     // A region the size of a large page is left to the page's own reading.
     if (c.width == 0 || c.height == 0 || c.height > kMaxSheetHeightPx ||
         std::uint64_t{c.width} * c.height > kMaxCropPixels) {
@@ -47,7 +49,7 @@ Result<RegionSheet, PdfError> render_sheet(const Page& page, PixelSize px, std::
   for (const Crop& c : crops) {
     sheet.width = std::max(sheet.width, c.width);
     if (!sheet.strips.empty()) sheet.height += kRegionGapPx;
-    sheet.strips.push_back({c.left, c.top, sheet.height, c.width, c.height});
+    sheet.strips.push_back({c.left, c.top, sheet.height, c.width, c.height, c.region});
     sheet.height += c.height;
   }
   if (!image::acceptable_size(sheet.width, sheet.height)) {
@@ -122,6 +124,10 @@ RegionReading read_region_sheet(const ocr::OcrDocument& recognised, const Region
         auto clamp_y = [&](double v) { return std::clamp(v - s.top, 0.0, double(s.height)); };
         const double left = (s.page_left + clamp_x(x0)) / pw, right = (s.page_left + clamp_x(x1)) / pw;
         const double top = (s.page_top + clamp_y(y0)) / ph, bottom = (s.page_top + clamp_y(y1)) / ph;
+        if (out.region_texts.size() <= s.region) out.region_texts.resize(s.region + 1);
+        std::string& read = out.region_texts[s.region];
+        if (!read.empty()) read.push_back(' ');
+        read += w.text;
         out.words.push_back({w.text, w.confidence,
                              ocr::NormBox::clamped(static_cast<float>(left), static_cast<float>(top),
                                                    static_cast<float>(right - left), static_cast<float>(bottom - top))});

@@ -42,6 +42,7 @@ struct RegionSheet {
     std::uint32_t page_left = 0, page_top = 0;  // in the page at kRegionDpi
     std::uint32_t top = 0;                      // first row in the sheet
     std::uint32_t width = 0, height = 0;
+    std::size_t region = 0;                     // index into the regions asked for
   };
   WipedBuffer png;
   std::uint32_t width = 0, height = 0;
@@ -56,6 +57,9 @@ Result<std::vector<RegionSheet>, PdfError> render_region_sheets(const Page& page
 struct RegionReading {
   std::string text;                // as recognised, lines split by '\n'
   std::vector<ocr::OcrWord> words;  // boxes in normalised page coordinates
+  // Per region asked for: the words read in its crop, joined by blanks
+  // (regions without a crop, or past the last one read, have none).
+  std::vector<std::string> region_texts;
 };
 
 // Words whose centre falls in a crop are moved to where that crop lies on

@@ -17,9 +17,13 @@ TextLayer build_text_layer(std::size_t count, const std::function<char32_t(std::
   TextLayer out;
   std::string word;
   std::optional<ocr::NormBox> word_box;
+  std::size_t word_first = 0;
   bool after_cr = false;
   auto finish_word = [&] {
-    if (!word.empty() && word_box) out.words.push_back(ocr::OcrWord{word, std::nullopt, *word_box});
+    if (!word.empty() && word_box) {
+      out.words.push_back(ocr::OcrWord{word, std::nullopt, *word_box});
+      out.word_first_chars.push_back(word_first);
+    }
     word.clear();
     word_box.reset();
   };
@@ -47,6 +51,7 @@ TextLayer build_text_layer(std::size_t count, const std::function<char32_t(std::
       out.text.push_back(' ');  // one blank each: runs are not collapsed
       continue;
     }
+    if (word.empty()) word_first = i;
     text::append_utf8(out.text, cp);
     text::append_utf8(word, cp);
     const auto box = box_of(i);

@@ -17,6 +17,7 @@ namespace quorvel::pdf::extract {
 struct TextLayer {
   std::string text;
   std::vector<ocr::OcrWord> words;
+  std::vector<std::size_t> word_first_chars;  // per word: the index of its first character
 };
 
 // `unicode(i)` for i < count; `box(i)` is asked only for characters that

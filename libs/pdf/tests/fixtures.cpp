@@ -88,8 +88,9 @@ Bytes make_text_pdf(const std::vector<PageLayout>& pages) {
   cairo_t* cr = cairo_create(surface);
   for (const auto& page : pages) {
     cairo_pdf_surface_set_size(surface, page.width, page.height);
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     for (const auto& run : page.runs) {
+      cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                             run.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
       cairo_set_source_rgb(cr, run.red, run.green, run.blue);
       cairo_set_font_size(cr, run.size);
       cairo_move_to(cr, run.x, run.baseline);
@@ -348,12 +349,14 @@ Bytes with_free_text(const Bytes& pdf, int page_index, const std::string& text, 
   });
 }
 
-Bytes with_shifted_to_unicode(const Bytes& pdf) {
+Bytes with_shifted_to_unicode(const Bytes& pdf, const std::string& only_font) {
   return edit_pdf(pdf, [&](QPDF& q) {
     for (QPDFObjectHandle object : q.getAllObjects()) {
       if (!object.isDictionary()) continue;
       QPDFObjectHandle map = object.getKey("/ToUnicode");
       if (!map.isStream()) continue;
+      QPDFObjectHandle base = object.getKey("/BaseFont");
+      if (!only_font.empty() && !(base.isName() && base.getName().find(only_font) != std::string::npos)) continue;
       auto data = map.getStreamData(qpdf_dl_generalized);
       const std::string cmap(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
       map.replaceStreamData(rot13_cmap(cmap), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());

@@ -18,6 +18,7 @@ struct TextRun {
   double size = 12;
   double red = 0, green = 0, blue = 0;
   bool outlined = false;  // drawn as filled glyph outlines: on the page, in no text layer
+  bool bold = false;
 };
 
 struct PageLayout {
@@ -51,7 +52,8 @@ Bytes with_free_text(const Bytes& pdf, int page, const std::string& text, double
                      const std::string& contents = "");
 // Every font's /ToUnicode map turned by 13 letters (A→N, n→a ...): the page
 // shows its letters, the text layer reads them shifted.
-Bytes with_shifted_to_unicode(const Bytes& pdf);
+// With `only_font`, only the maps of fonts whose /BaseFont contains it.
+Bytes with_shifted_to_unicode(const Bytes& pdf, const std::string& only_font = "");
 // A link annotation (no appearance).
 Bytes with_link(const Bytes& pdf, int page);
 // A page content stream that decompresses to `bytes` blanks (a small file).

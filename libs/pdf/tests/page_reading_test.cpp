@@ -322,6 +322,35 @@ TEST(PageReading, AnnotationRectanglesLandOnTheirDrawing) {
   }
 }
 
+TEST(PageReading, SamplesComeFromEveryFontAndEachFontIsJudgedOnItsOwn) {
+  std::vector<ocr::OcrWord> words;
+  std::vector<std::string> fonts;
+  for (int i = 0; i < 20; ++i) {
+    words.push_back({"body" + std::to_string(i), std::nullopt, ocr::NormBox::clamped(0.01f * i, 0.5f, 0.01f, 0.01f)});
+    fonts.push_back("Regular");
+  }
+  for (const char* name : {"Marie", "Dubois", "Lambert"}) {
+    words.push_back({name, std::nullopt, ocr::NormBox::clamped(0.1f, 0.1f, 0.1f, 0.02f)});
+    fonts.push_back("Bold");
+  }
+  words.push_back({"de", std::nullopt, ocr::NormBox::clamped(0.1f, 0.2f, 0.1f, 0.02f)});  // too short to compare
+  fonts.push_back("Italic");
+  const auto samples = extract::sample_words(words, fonts);
+  ASSERT_EQ(samples.size(), extract::kSampleWords);
+  EXPECT_EQ(std::ranges::count_if(samples, [](const auto& s) { return s.font == 1; }), 3);
+  EXPECT_EQ(samples.front().text, "body0");
+
+  // What recognition read in each sample's crop.
+  std::vector<std::string> read;
+  for (const auto& s : samples) read.push_back(s.font == 1 ? std::string("Znevr") : s.text);
+  EXPECT_TRUE(extract::sample_disagrees(samples, read)) << "one font's words are not what the page shows";
+  for (std::size_t i = 0; i < samples.size(); ++i) read[i] = samples[i].font == 1 ? "" : samples[i].text;
+  EXPECT_FALSE(extract::sample_disagrees(samples, read)) << "crops that read nothing decide nothing";
+  for (std::size_t i = 0; i < samples.size(); ++i) read[i] = samples[i].text + ",";
+  read[0] = "b0dy0";  // one misread word
+  EXPECT_FALSE(extract::sample_disagrees(samples, read));
+}
+
 // Recognition that, like Tesseract's one global threshold, sees only ink
 // darker than mid-grey: the audit must still read a footer in 60% grey.
 TEST(PageReading, TheAuditReadsLightInk) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -120,6 +121,8 @@ struct qpdfium_textpage {
   qpdfium_page* page = nullptr;
   std::vector<char32_t> chars;
   std::vector<std::optional<qpdfium::Rect>> boxes;
+  std::vector<int> fonts;               // per character: index into font_names, or -1
+  std::vector<std::string> font_names;
   std::vector<qpdfium::Rect> rects;  // of the last FPDFText_CountRects
 };
 

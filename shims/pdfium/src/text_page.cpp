@@ -6,6 +6,10 @@
 #include <poppler.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -23,8 +27,32 @@ qpdfium_textpage* qpdfium::read_text_page(qpdfium_page* page, PopplerPage* poppl
     rects = nullptr;
     n_rects = 0;
   }
+  // Fonts by character offset of Poppler's text, end inclusive.
+  std::vector<std::pair<gint, gint>> font_ranges;
+  std::vector<int> range_font;
+  GList* attributes = poppler_page_get_text_attributes(poppler_page);
+  for (GList* l = attributes; l; l = l->next) {
+    const auto* a = static_cast<PopplerTextAttributes*>(l->data);
+    const std::string name = a->font_name ? a->font_name : "";
+    int id = -1;
+    for (std::size_t i = 0; i < text->font_names.size(); ++i)
+      if (text->font_names[i] == name) id = static_cast<int>(i);
+    if (id < 0) {
+      id = static_cast<int>(text->font_names.size());
+      text->font_names.push_back(name);
+    }
+    font_ranges.emplace_back(a->start_index, a->end_index);
+    range_font.push_back(id);
+  }
+  poppler_page_free_text_attributes(attributes);
+  auto font_at = [&, range = std::size_t{0}](gint offset) mutable {
+    while (range < font_ranges.size() && font_ranges[range].second < offset) ++range;
+    if (range < font_ranges.size() && font_ranges[range].first <= offset) return range_font[range];
+    return -1;
+  };
   if (utf8) {
     guint r = 0;
+    gint offset = -1;
     for (const char* p = utf8; *p;) {
       const gunichar c = g_utf8_get_char_validated(p, -1);
       if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
@@ -32,6 +60,7 @@ qpdfium_textpage* qpdfium::read_text_page(qpdfium_page* page, PopplerPage* poppl
         continue;
       }
       p = g_utf8_next_char(p);
+      ++offset;
       if (is_embedding_mark(c)) continue;
       std::optional<qpdfium::Rect> box;
       if (r < n_rects) {
@@ -41,6 +70,7 @@ qpdfium_textpage* qpdfium::read_text_page(qpdfium_page* page, PopplerPage* poppl
       }
       text->chars.push_back(c);
       text->boxes.push_back(box);
+      text->fonts.push_back(font_at(offset));
     }
   }
   g_free(rects);
@@ -114,6 +144,20 @@ QPDFIUM_EXPORT FPDF_BOOL FPDFText_GetCharBox(FPDF_TEXTPAGE text_page, int index,
   *bottom = box.bottom;
   *top = box.top;
   return true;
+}
+
+QPDFIUM_EXPORT unsigned long FPDFText_GetFontInfo(FPDF_TEXTPAGE text_page, int index, void* buffer,
+                                                  unsigned long buflen, int* flags) {
+  return qpdfium::guarded(0ul, [&]() -> unsigned long {
+    if (!text_page || index < 0 || static_cast<std::size_t>(index) >= text_page->fonts.size()) return 0;
+    const int font = text_page->fonts[static_cast<std::size_t>(index)];
+    if (font < 0) return 0;
+    const std::string& name = text_page->font_names[static_cast<std::size_t>(font)];
+    if (flags) *flags = 0;
+    const unsigned long needed = static_cast<unsigned long>(name.size() + 1);
+    if (buffer && buflen >= needed) std::memcpy(buffer, name.c_str(), needed);
+    return needed;
+  });
 }
 
 QPDFIUM_EXPORT int FPDFText_GetBoundedText(FPDF_TEXTPAGE text_page, double left, double top, double right,

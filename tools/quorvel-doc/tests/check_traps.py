@@ -20,6 +20,7 @@ TRAPS = {
     "field": (["85.07.30-033.28", "sofie.lambert@example.be", "BE71 0961 2345 6769"], "layer"),
     "note": (["90.02.12-155.31"], "layer"),
     "tounicode": (["Marie Dubois", "0471 23 45 67"], "pixels"),
+    "boldname": (["Marie Dubois"], "pixels"),
     "outline": (["Sofie Lambert", "0471 23 45 67", "12/03/1985"], "nowhere"),
 }
 if MODEL:

@@ -4,6 +4,8 @@
 //                   e-mail address and an IBAN (the page text has the labels)
 //   note.pdf        a FreeText note, a yellow box saying "NISS " and a number
 //   tounicode.pdf   a letter whose fonts' /ToUnicode maps shift every letter
+//   boldname.pdf    a letter whose names are set in bold, and only the bold
+//                   font's /ToUnicode map shifts its letters
 //   outline.pdf     a letter whose footer (name, phone, birth date) is drawn
 //                   as filled glyph outlines in 60% grey
 //   patient.pdf     "Nom du patient :" and a field showing the name
@@ -60,6 +62,13 @@ int main(int argc, char** argv) {
        "Telephone : 0471 23 45 67", "", "Cher Confrere,", "J'ai revu en consultation Madame Dubois ce matin.",
        "Examen clinique sans particularite."})}));
 
+  PageLayout bold = letter({"Centre Hospitalier Universitaire Saint-Luc", "Service de cardiologie", "", "Concerne :",
+                            "", "Cher Confrere,", "J'ai revu en consultation votre patiente ce matin.",
+                            "Examen clinique sans particularite, tension normale.",
+                            "Je vous prie d'agreer mes salutations distinguees."});
+  bold.runs.push_back(TextRun{130, 150, "Madame Marie Dubois", 11, 0, 0, 0, false, true});
+  const Bytes boldname = t::with_shifted_to_unicode(t::make_text_pdf({bold}), "Bold");
+
   PageLayout with_footer = letter({"Centre Hospitalier Universitaire Saint-Luc", "Service de cardiologie", "",
                                    "Cher Confrere,", "Examen clinique sans particularite, tension normale.",
                                    "Je vous prie d'agreer mes salutations distinguees."});
@@ -73,7 +82,7 @@ int main(int argc, char** argv) {
   patient = t::with_field_value(patient, 0, "Sofie Lambert", 160, 841.89 - 154, 10);
 
   const bool ok = write(dir + "/field.pdf", field) && write(dir + "/note.pdf", note) &&
-                  write(dir + "/tounicode.pdf", tounicode) && write(dir + "/outline.pdf", outline) &&
+                  write(dir + "/tounicode.pdf", tounicode) && write(dir + "/boldname.pdf", boldname) && write(dir + "/outline.pdf", outline) &&
                   write(dir + "/patient.pdf", patient);
   return ok ? 0 : 1;
 }

@@ -129,6 +129,11 @@ QPDFIUM_EXPORT unsigned int FPDFText_GetUnicode(FPDF_TEXTPAGE text_page, int ind
 QPDFIUM_EXPORT FPDF_BOOL FPDFText_GetLooseCharBox(FPDF_TEXTPAGE text_page, int index, FS_RECTF* rect);
 QPDFIUM_EXPORT FPDF_BOOL FPDFText_GetCharBox(FPDF_TEXTPAGE text_page, int index, double* left, double* right,
                                              double* bottom, double* top);
+/* The name of the character's font (0-terminated, UTF-8) written to
+ * `buffer` when `buflen` is large enough; returns the bytes it takes, 0
+ * when the character's font is not known. `flags` (may be NULL) gets 0. */
+QPDFIUM_EXPORT unsigned long FPDFText_GetFontInfo(FPDF_TEXTPAGE text_page, int index, void* buffer,
+                                                  unsigned long buflen, int* flags);
 /* UTF-16 units of the characters whose boxes meet the rectangle, written to
  * `buffer` (up to `buflen` units); returns the number of units, or the number
  * needed when `buffer` is NULL. No terminator is written. */

@@ -119,6 +119,8 @@ class TextPage {
   [[nodiscard]] std::optional<PdfRect> char_box(int index) const;
   // The loose box, else the tight one, else none.
   [[nodiscard]] std::optional<PdfRect> best_char_box(int index) const;
+  // The name of the character's font; empty when it is not known.
+  [[nodiscard]] std::string font_name(int index) const;
   // The text of the whole page area, UTF-8 (unpaired surrogates become U+FFFD).
   [[nodiscard]] std::string page_text() const;
   // Every match of `needle` (UTF-8), case-insensitive, not whole-word, from
