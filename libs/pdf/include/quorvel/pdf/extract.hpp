@@ -1,12 +1,22 @@
 // PDF text and word-box extraction: the bytes of a PDF become OCR records
 // (quorvel/ocr/records.hpp), one OcrPage per page. Pages with a usable text
 // layer are read through PDFium; pages with fewer than 30 visible characters,
-// with an image, or with an annotation that has an appearance are rendered
-// at 200 dpi and sent to the OCR provider.
+// with an image, with an annotation that has an appearance, or with text
+// drawn as glyph outlines are rendered at 200 dpi, normalised for
+// recognition and sent to the OCR provider.
+//
+// What annotations show is read too: every drawn annotation's appearance
+// text (a filled field's value, a note), else its field value or /Contents,
+// joins the page as layer words boxed in display coordinates; and the
+// annotations' rectangles are recognised again on their own crops, whose
+// new lines join the page text. A page whose layer disagrees with what
+// recognition reads (a broken /ToUnicode map) takes the recognised text.
 //
 //   auto provider = quorvel::ocr::default_ocr_provider();
 //   auto doc = quorvel::pdf::extract::extract_pdf_document(bytes, *provider);
 //   if (!doc) fail(doc.error().message());
+//   // For a redacted export, check digital pages' layers as well:
+//   auto checked = extract_pdf_document(bytes, *provider, {.verify_text_layer = true});
 //
 // The helpers below serve burn-in and the leak audit as well.
 #pragma once
