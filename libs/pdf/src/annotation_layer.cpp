@@ -27,13 +27,20 @@ AnnotationLayer read_annotation_layer(const Page& page, PixelSize px) {
       text = text::trim_white_space(layer.text);
       words = std::move(layer.words);
     }
-    if (text.empty()) {
-      // Nothing drawn as text: the value stands for itself, boxed by the
-      // annotation's rectangle.
-      text = text::trim_white_space(annotation.value);
-      words.clear();
+    // The value stands for itself, boxed by the annotation's rectangle, when
+    // nothing is drawn as text, or when a field draws it otherwise spaced
+    // (a comb field sets each digit apart) or not at all (a stale
+    // appearance).
+    const std::string_view value = text::trim_white_space(annotation.value);
+    const bool value_shown =
+        value.empty() || (!text.empty() && (annotation.widget ? normalize_ws_lower(text).find(normalize_ws_lower(value)) !=
+                                                                    std::string::npos
+                                                              : true));
+    if (!value_shown) {
+      if (!text.empty()) text.push_back('\n');
+      text += value;
       if (region) {
-        for (const std::string_view w : text::split_white_space(text)) words.push_back({std::string(w), std::nullopt, *region});
+        for (const std::string_view w : text::split_white_space(value)) words.push_back({std::string(w), std::nullopt, *region});
       }
     }
     if (text.empty()) continue;

@@ -302,14 +302,16 @@ std::string rot13_cmap(const std::string& cmap) {
 
 }  // namespace
 
-Bytes with_field_value(const Bytes& pdf, int page_index, const std::string& value, double x, double y, double size) {
+Bytes with_field_value(const Bytes& pdf, int page_index, const std::string& value, double x, double y, double size,
+                       double spacing) {
   return edit_pdf(pdf, [&](QPDF& q) {
     QPDFObjectHandle page = page_at(q, page_index);
     QPDFObjectHandle res = helvetica_resources(q);
     const double w = 220, h = size + 10;
     QPDFObjectHandle ap = QPDFObjectHandle::newDictionary();
     ap.replaceKey("/N", form_stream(q,
-                                    "/Tx BMC BT /Helv " + std::to_string(size) + " Tf 0 g 2 5 Td " + pdf_string(value) +
+                                    "/Tx BMC BT /Helv " + std::to_string(size) + " Tf " + std::to_string(spacing) +
+                                        " Tc 0 g 2 5 Td " + pdf_string(value) +
                                         " Tj ET EMC\n",
                                     res, w, h));
     QPDFObjectHandle widget = QPDFObjectHandle::parse(

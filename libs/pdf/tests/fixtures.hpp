@@ -45,7 +45,9 @@ Bytes with_annotation(const Bytes& pdf, int page, bool with_appearance);
 Bytes with_filled_field(const Bytes& pdf, int page, bool with_appearance = true);
 // A filled text field showing `value` in Helvetica `size` at (x, y) (points,
 // bottom-left origin of the unrotated page), its widget 220 × (size + 10).
-Bytes with_field_value(const Bytes& pdf, int page, const std::string& value, double x, double y, double size = 10);
+// `spacing` points between characters (a comb field sets its digits apart).
+Bytes with_field_value(const Bytes& pdf, int page, const std::string& value, double x, double y, double size = 10,
+                       double spacing = 0);
 // A FreeText annotation: a yellow box with `text` in black Helvetica 11,
 // drawn by its appearance stream; its /Contents says `contents`.
 Bytes with_free_text(const Bytes& pdf, int page, const std::string& text, double x, double y,

@@ -69,6 +69,8 @@ TEST(PageReading, FieldValuesAndAnnotationTextsAreLayerWordsInTheirRectangles) {
        rect_box(100, 300, 220, 20), {"sofie.lambert@example.be"}},
       {"IBAN in a field", testing::with_field_value(base, 0, "BE71 0961 2345 6769", 300, 200, 12),
        rect_box(300, 200, 220, 22), {"BE71", "0961", "2345", "6769"}},
+      {"comb field, digits set apart", testing::with_field_value(base, 0, "85073003328", 300, 500, 10, 9),
+       rect_box(300, 500, 220, 20), {"85073003328"}},
       {"field the viewer draws (no appearance)", testing::with_filled_field(base, 0, false),
        rect_box(300, 500, 200, 24), {"Jane", "Doe"}},
       {"note drawn by its appearance", testing::with_free_text(base, 0, "NISS 85.07.30-033.28", 250, 650),
