@@ -18,7 +18,8 @@ AnnotationLayer read_annotation_layer(const Page& page, PixelSize px) {
     if (annotation.appearance) {
       const TextPage& drawn = *annotation.appearance;
       TextLayer layer = build_text_layer(
-          static_cast<std::size_t>(drawn.char_count()), [&](std::size_t i) { return drawn.unicode(static_cast<int>(i)); },
+          static_cast<std::size_t>(drawn.char_count()),
+          [&](std::size_t i) { return drawn.unicode(static_cast<int>(i)); },
           [&](std::size_t i) -> std::optional<ocr::NormBox> {
             const auto rect = drawn.best_char_box(static_cast<int>(i));
             if (!rect) return std::nullopt;
@@ -33,14 +34,15 @@ AnnotationLayer read_annotation_layer(const Page& page, PixelSize px) {
     // appearance).
     const std::string_view value = text::trim_white_space(annotation.value);
     const bool value_shown =
-        value.empty() || (!text.empty() && (annotation.widget ? normalize_ws_lower(text).find(normalize_ws_lower(value)) !=
-                                                                    std::string::npos
-                                                              : true));
+        value.empty() ||
+        (!text.empty() &&
+         (annotation.widget ? normalize_ws_lower(text).find(normalize_ws_lower(value)) != std::string::npos : true));
     if (!value_shown) {
       if (!text.empty()) text.push_back('\n');
       text += value;
       if (region) {
-        for (const std::string_view w : text::split_white_space(value)) words.push_back({std::string(w), std::nullopt, *region});
+        for (const std::string_view w : text::split_white_space(value))
+          words.push_back({std::string(w), std::nullopt, *region});
       }
     }
     if (text.empty()) continue;

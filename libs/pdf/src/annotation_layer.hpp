@@ -17,7 +17,7 @@
 namespace quorvel::pdf::extract {
 
 struct AnnotationLayer {
-  std::string text;                  // one line (or more) per annotation with text
+  std::string text;  // one line (or more) per annotation with text
   std::vector<ocr::OcrWord> words;
   std::vector<ocr::NormBox> regions;  // every drawn annotation's rectangle
 };

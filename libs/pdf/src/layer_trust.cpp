@@ -27,8 +27,11 @@ std::size_t filled_curve_segments(const PageObjects& objects, unsigned depth) {
       case PageObjectType::Path:
         if (object.is_filled()) curves += object.bezier_segments();
         break;
-      case PageObjectType::Form: curves += filled_curve_segments(object.form_objects(), depth + 1); break;
-      default: break;
+      case PageObjectType::Form:
+        curves += filled_curve_segments(object.form_objects(), depth + 1);
+        break;
+      default:
+        break;
     }
   }
   return curves;

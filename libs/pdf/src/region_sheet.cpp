@@ -58,12 +58,13 @@ Result<RegionSheet, PdfError> render_sheet(const Page& page, PixelSize px, std::
   image::Image pixels(static_cast<int>(sheet.width), static_cast<int>(sheet.height), 4);
   std::memset(pixels.data(), 0xFF, pixels.size_bytes());  // white paper between the crops
   for (const RegionSheet::Strip& s : sheet.strips) {
-    auto bitmap = page.render_region_rgba(static_cast<int>(px.width), static_cast<int>(px.height),
-                                          static_cast<int>(s.page_left), static_cast<int>(s.page_top),
-                                          static_cast<int>(s.width), static_cast<int>(s.height));
+    auto bitmap =
+        page.render_region_rgba(static_cast<int>(px.width), static_cast<int>(px.height), static_cast<int>(s.page_left),
+                                static_cast<int>(s.page_top), static_cast<int>(s.width), static_cast<int>(s.height));
     if (!bitmap) return std::unexpected(PdfError::pdfium("Failed to render PDF page: " + bitmap.error()));
     const std::size_t row = std::size_t{s.width} * 4;
-    if (bitmap->stride() < static_cast<int>(row) || bitmap->pixels().size() < std::size_t(bitmap->stride()) * s.height) {
+    if (bitmap->stride() < static_cast<int>(row) ||
+        bitmap->pixels().size() < std::size_t(bitmap->stride()) * s.height) {
       return std::unexpected(PdfError::pdfium("Unexpected RGBA buffer size during page render"));
     }
     for (std::uint32_t y = 0; y < s.height; ++y) {
@@ -81,7 +82,8 @@ Result<RegionSheet, PdfError> render_sheet(const Page& page, PixelSize px, std::
 
 }  // namespace
 
-Result<std::vector<RegionSheet>, PdfError> render_region_sheets(const Page& page, std::span<const ocr::NormBox> regions) {
+Result<std::vector<RegionSheet>, PdfError> render_region_sheets(const Page& page,
+                                                                std::span<const ocr::NormBox> regions) {
   const PixelSize px = page_pixel_size(page.width(), page.height(), static_cast<float>(kRegionDpi) / 72.0f);
   std::vector<RegionSheet> sheets;
   if (px.width > 0x7FFFFFFF || px.height > 0x7FFFFFFF) {
@@ -128,9 +130,10 @@ RegionReading read_region_sheet(const ocr::OcrDocument& recognised, const Region
         std::string& read = out.region_texts[s.region];
         if (!read.empty()) read.push_back(' ');
         read += w.text;
-        out.words.push_back({w.text, w.confidence,
-                             ocr::NormBox::clamped(static_cast<float>(left), static_cast<float>(top),
-                                                   static_cast<float>(right - left), static_cast<float>(bottom - top))});
+        out.words.push_back(
+            {w.text, w.confidence,
+             ocr::NormBox::clamped(static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left),
+                                   static_cast<float>(bottom - top))});
         break;
       }
     }

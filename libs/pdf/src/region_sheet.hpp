@@ -42,7 +42,7 @@ struct RegionSheet {
     std::uint32_t page_left = 0, page_top = 0;  // in the page at kRegionDpi
     std::uint32_t top = 0;                      // first row in the sheet
     std::uint32_t width = 0, height = 0;
-    std::size_t region = 0;                     // index into the regions asked for
+    std::size_t region = 0;  // index into the regions asked for
   };
   WipedBuffer png;
   std::uint32_t width = 0, height = 0;
@@ -52,10 +52,11 @@ struct RegionSheet {
 
 // Regions in normalised page coordinates; those without area are left out.
 // No sheet when no region is left.
-Result<std::vector<RegionSheet>, PdfError> render_region_sheets(const Page& page, std::span<const ocr::NormBox> regions);
+Result<std::vector<RegionSheet>, PdfError> render_region_sheets(const Page& page,
+                                                                std::span<const ocr::NormBox> regions);
 
 struct RegionReading {
-  std::string text;                // as recognised, lines split by '\n'
+  std::string text;                 // as recognised, lines split by '\n'
   std::vector<ocr::OcrWord> words;  // boxes in normalised page coordinates
   // Per region asked for: the words read in its crop, joined by blanks
   // (regions without a crop, or past the last one read, have none).

@@ -5,8 +5,8 @@
 // recognition gets. Real PDFs made at test time, scripted recognition.
 #include "fake_ocr.hpp"
 #include "fixtures.hpp"
-#include "picture_ocr.hpp"
 #include "layer_trust.hpp"
+#include "picture_ocr.hpp"
 #include "recognition_image.hpp"
 #include "region_sheet.hpp"
 
@@ -63,18 +63,30 @@ TEST(PageReading, FieldValuesAndAnnotationTextsAreLayerWordsInTheirRectangles) {
     std::vector<std::string> words;
   };
   const Case cases[] = {
-      {"national number in a field", testing::with_field_value(base, 0, "85.07.30-033.28", 300, 500),
-       rect_box(300, 500, 220, 20), {"85.07.30-033.28"}},
-      {"e-mail in a field", testing::with_field_value(base, 0, "sofie.lambert@example.be", 100, 300),
-       rect_box(100, 300, 220, 20), {"sofie.lambert@example.be"}},
-      {"IBAN in a field", testing::with_field_value(base, 0, "BE71 0961 2345 6769", 300, 200, 12),
-       rect_box(300, 200, 220, 22), {"BE71", "0961", "2345", "6769"}},
-      {"comb field, digits set apart", testing::with_field_value(base, 0, "85073003328", 300, 500, 10, 9),
-       rect_box(300, 500, 220, 20), {"85073003328"}},
-      {"field the viewer draws (no appearance)", testing::with_filled_field(base, 0, false),
-       rect_box(300, 500, 200, 24), {"Jane", "Doe"}},
-      {"note drawn by its appearance", testing::with_free_text(base, 0, "NISS 85.07.30-033.28", 250, 650),
-       rect_box(250, 650, 260, 24), {"NISS", "85.07.30-033.28"}},
+      {"national number in a field",
+       testing::with_field_value(base, 0, "85.07.30-033.28", 300, 500),
+       rect_box(300, 500, 220, 20),
+       {"85.07.30-033.28"}},
+      {"e-mail in a field",
+       testing::with_field_value(base, 0, "sofie.lambert@example.be", 100, 300),
+       rect_box(100, 300, 220, 20),
+       {"sofie.lambert@example.be"}},
+      {"IBAN in a field",
+       testing::with_field_value(base, 0, "BE71 0961 2345 6769", 300, 200, 12),
+       rect_box(300, 200, 220, 22),
+       {"BE71", "0961", "2345", "6769"}},
+      {"comb field, digits set apart",
+       testing::with_field_value(base, 0, "85073003328", 300, 500, 10, 9),
+       rect_box(300, 500, 220, 20),
+       {"85073003328"}},
+      {"field the viewer draws (no appearance)",
+       testing::with_filled_field(base, 0, false),
+       rect_box(300, 500, 200, 24),
+       {"Jane", "Doe"}},
+      {"note drawn by its appearance",
+       testing::with_free_text(base, 0, "NISS 85.07.30-033.28", 250, 650),
+       rect_box(250, 650, 260, 24),
+       {"NISS", "85.07.30-033.28"}},
   };
   for (const Case& c : cases) {
     ScriptedOcr ocr;
@@ -153,8 +165,7 @@ TEST(PageReading, GlyphOutlinesMakeThePageRecognised) {
   };
   for (const Case& c : cases) {
     PageLayout layout = kLetter;
-    if (!c.outlined.empty())
-      layout.runs.push_back({72, 800, c.outlined, 8, 0.6, 0.6, 0.6, /*outlined=*/true});
+    if (!c.outlined.empty()) layout.runs.push_back({72, 800, c.outlined, 8, 0.6, 0.6, 0.6, /*outlined=*/true});
     ScriptedOcr ocr;
     ocr.then(ScriptedOcr::page("Concerne : Madame Marie Dubois\nSofie Lambert - 0471 23 45 67 - 12/03/1985"));
     auto doc = extract(testing::make_text_pdf({layout}), ocr);
@@ -180,8 +191,12 @@ TEST(PageReading, ALayerThatDisagreesWithThePageGivesWayToRecognition) {
   };
   const Case cases[] = {
       {"shifted layer, not verified", shifted, false, {}, "digital", 0},
-      {"shifted layer, sample read", shifted, true, {"Concerne Madame Marie Dubois clinique particularite", shown},
-       "ocr", 2},
+      {"shifted layer, sample read",
+       shifted,
+       true,
+       {"Concerne Madame Marie Dubois clinique particularite", shown},
+       "ocr",
+       2},
       {"sound layer, sample read", sound, true, {"Concerne Madame Marie Dubois clinique particularite"}, "digital", 1},
       {"sample reads nothing", shifted, true, {""}, "digital", 1},
       {"shifted layer under a logo", testing::with_image(shifted, 0, 0), false, {shown}, "ocr", 1},
@@ -308,8 +323,9 @@ TEST(PageReading, AnnotationRectanglesLandOnTheirDrawing) {
     ASSERT_TRUE(png);
     auto img = image::decode_png_rgba(png->bytes());
     ASSERT_TRUE(img);
-    const auto box = extract::pdf_rect_to_norm_box(*page, *annotations[0].rect, static_cast<std::uint32_t>(img->width()),
-                                                   static_cast<std::uint32_t>(img->height()));
+    const auto box =
+        extract::pdf_rect_to_norm_box(*page, *annotations[0].rect, static_cast<std::uint32_t>(img->width()),
+                                      static_cast<std::uint32_t>(img->height()));
     ASSERT_TRUE(box);
     int in = 0, out = 0;
     for (int y = 0; y < img->height(); ++y) {
@@ -368,7 +384,8 @@ TEST(PageReading, TheAuditReadsLightInk) {
   const std::vector<std::string> terms = {"Jan Peeters"};
   auto report = audit::verify_pdf_no_leaks_with_ocr(pdf, terms, ocr);
   ASSERT_TRUE(report) << report.error().message();
-  const bool by_ocr = std::ranges::any_of(report->findings, [](const LeakFinding& f) { return f.source == "ocr:page_1"; });
+  const bool by_ocr =
+      std::ranges::any_of(report->findings, [](const LeakFinding& f) { return f.source == "ocr:page_1"; });
   EXPECT_TRUE(by_ocr);
 }
 

@@ -6,8 +6,8 @@
 #include "shim.hpp"
 
 #include <poppler.h>
-#include <qpdf/Buffer.hh>
 #include <qpdf/Constants.h>
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFLogger.hh>
@@ -32,7 +32,8 @@ QPDFObjectHandle copy_into(QPDF& out, QPDFObjectHandle object, int depth = 0) {
   }
   if (object.isArray()) {
     QPDFObjectHandle copy = QPDFObjectHandle::newArray();
-    for (int i = 0; i < object.getArrayNItems(); ++i) copy.appendItem(copy_into(out, object.getArrayItem(i), depth + 1));
+    for (int i = 0; i < object.getArrayNItems(); ++i)
+      copy.appendItem(copy_into(out, object.getArrayItem(i), depth + 1));
     return copy;
   }
   return QPDFObjectHandle::parse(object.unparse());

@@ -57,13 +57,13 @@ int main(int argc, char** argv) {
                                          "Resultats de l'examen clinique du jour, sans particularite."})});
   note = t::with_free_text(note, 0, "NISS 90.02.12-155.31", 300, 600);
 
-  const Bytes tounicode = t::with_shifted_to_unicode(t::make_text_pdf({letter(
-      {"Centre Hospitalier Universitaire Saint-Luc", "Service de cardiologie", "", "Concerne : Madame Marie Dubois",
-       "Telephone : 0471 23 45 67", "", "Cher Confrere,", "J'ai revu en consultation Madame Dubois ce matin.",
-       "Examen clinique sans particularite."})}));
+  const Bytes tounicode = t::with_shifted_to_unicode(t::make_text_pdf(
+      {letter({"Centre Hospitalier Universitaire Saint-Luc", "Service de cardiologie", "",
+               "Concerne : Madame Marie Dubois", "Telephone : 0471 23 45 67", "", "Cher Confrere,",
+               "J'ai revu en consultation Madame Dubois ce matin.", "Examen clinique sans particularite."})}));
 
-  PageLayout bold = letter({"Centre Hospitalier Universitaire Saint-Luc", "Service de cardiologie", "", "Concerne :",
-                            "", "Cher Confrere,", "J'ai revu en consultation votre patiente ce matin.",
+  PageLayout bold = letter({"Centre Hospitalier Universitaire Saint-Luc", "Service de cardiologie", "",
+                            "Concerne :", "", "Cher Confrere,", "J'ai revu en consultation votre patiente ce matin.",
                             "Examen clinique sans particularite, tension normale.",
                             "Je vous prie d'agreer mes salutations distinguees."});
   bold.runs.push_back(TextRun{130, 150, "Madame Marie Dubois", 11, 0, 0, 0, false, true});
@@ -72,17 +72,16 @@ int main(int argc, char** argv) {
   PageLayout with_footer = letter({"Centre Hospitalier Universitaire Saint-Luc", "Service de cardiologie", "",
                                    "Cher Confrere,", "Examen clinique sans particularite, tension normale.",
                                    "Je vous prie d'agreer mes salutations distinguees."});
-  with_footer.runs.push_back(
-      TextRun{60, 800, "Patiente : Madame Sofie Lambert - Tel. 0471 23 45 67 - nee le 12/03/1985", 9, 0.6, 0.6, 0.6,
-              true});
+  with_footer.runs.push_back(TextRun{
+      60, 800, "Patiente : Madame Sofie Lambert - Tel. 0471 23 45 67 - nee le 12/03/1985", 9, 0.6, 0.6, 0.6, true});
   const Bytes outline = t::make_text_pdf({with_footer});
 
-  Bytes patient = t::make_text_pdf({letter({"Centre Hospitalier Universitaire Saint-Luc", "Fiche d'identification",
-                                            "", "Nom du patient :"})});
+  Bytes patient = t::make_text_pdf(
+      {letter({"Centre Hospitalier Universitaire Saint-Luc", "Fiche d'identification", "", "Nom du patient :"})});
   patient = t::with_field_value(patient, 0, "Sofie Lambert", 160, 841.89 - 154, 10);
 
   const bool ok = write(dir + "/field.pdf", field) && write(dir + "/note.pdf", note) &&
-                  write(dir + "/tounicode.pdf", tounicode) && write(dir + "/boldname.pdf", boldname) && write(dir + "/outline.pdf", outline) &&
-                  write(dir + "/patient.pdf", patient);
+                  write(dir + "/tounicode.pdf", tounicode) && write(dir + "/boldname.pdf", boldname) &&
+                  write(dir + "/outline.pdf", outline) && write(dir + "/patient.pdf", patient);
   return ok ? 0 : 1;
 }
