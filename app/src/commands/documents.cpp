@@ -31,7 +31,9 @@ std::expected<WipedBuffer, std::string> read_pdf_file(const std::filesystem::pat
 
 std::expected<ocr::OcrDocument, std::string> extract_pdf(std::span<const std::uint8_t> pdf) {
   auto provider = ocr::default_ocr_provider();
-  auto document = pdf::extract::extract_pdf_document(pdf, *provider);
+  // What the PDF scrub reads is what the redacted export burns in: every
+  // text layer is checked against recognition, as quorvel-doc redact does.
+  auto document = pdf::extract::extract_pdf_document(pdf, *provider, {.verify_text_layer = true});
   if (!document) return std::unexpected(document.error().message());
   return std::move(*document);
 }
