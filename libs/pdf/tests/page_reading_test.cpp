@@ -371,6 +371,29 @@ TEST(PageReading, SamplesComeFromEveryFontAndEachFontIsJudgedOnItsOwn) {
   EXPECT_FALSE(extract::sample_disagrees(samples, read));
 }
 
+TEST(PageReading, EachCharacterKnowsItsFont) {
+  PageLayout layout{.runs = {{72, 100, "Concerne :"}, {160, 100, "Marie Dubois", 12, 0, 0, 0, false, true}}};
+  const Bytes pdf = testing::make_text_pdf({layout});
+  auto pdfium = pdfium_loader::load_pdfium();
+  ASSERT_TRUE(pdfium);
+  auto doc = pdfium->load_document(pdf);
+  ASSERT_TRUE(doc);
+  auto page = doc->load_page(0);
+  ASSERT_TRUE(page);
+  auto text = page->load_text_page();
+  ASSERT_TRUE(text);
+  std::string regular, bold;
+  for (int i = 0; i < text->char_count(); ++i) {
+    const char32_t c = text->unicode(i);
+    if (c > 0x7F || c == ' ' || c == '\n' || c == '\r') continue;
+    const std::string font = text->font_name(i);
+    EXPECT_FALSE(font.empty()) << i;
+    (font.find("Bold") != std::string::npos ? bold : regular).push_back(static_cast<char>(c));
+  }
+  EXPECT_EQ(regular, "Concerne:");
+  EXPECT_EQ(bold, "MarieDubois");
+}
+
 // Recognition that, like Tesseract's one global threshold, sees only ink
 // darker than mid-grey: the audit must still read a footer in 60% grey.
 TEST(PageReading, TheAuditReadsLightInk) {

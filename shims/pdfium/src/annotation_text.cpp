@@ -109,6 +109,7 @@ QPDFIUM_EXPORT FPDF_TEXTPAGE FPDFAnnot_LoadAppearanceTextPage(FPDF_PAGE page, FP
     if (doc) {
       if (PopplerPage* drawn = poppler_document_get_page(doc, 0)) {
         text = qpdfium::read_text_page(page, drawn);
+        if (text) qpdfium::read_fonts(*text, drawn);  // this Poppler page is gone afterwards
         g_object_unref(drawn);
       }
       g_object_unref(doc);

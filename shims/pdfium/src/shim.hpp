@@ -45,6 +45,8 @@ void reset_faults() noexcept;
 // space of `page` (whose displayed height turns Poppler's top-left boxes
 // upright).
 qpdfium_textpage* read_text_page(qpdfium_page* page, PopplerPage* poppler_page);
+// The characters' fonts, from the same Poppler page.
+void read_fonts(qpdfium_textpage& text, PopplerPage* poppler_page);
 
 // Page space of the displayed page from default user space: the crop box's
 // corner moved to the origin, then the page's /Rotate applied.
@@ -121,6 +123,8 @@ struct qpdfium_textpage {
   qpdfium_page* page = nullptr;
   std::vector<char32_t> chars;
   std::vector<std::optional<qpdfium::Rect>> boxes;
+  std::vector<int> offsets;             // per character: its offset in Poppler's text
+  bool fonts_read = false;
   std::vector<int> fonts;               // per character: index into font_names, or -1
   std::vector<std::string> font_names;
   std::vector<qpdfium::Rect> rects;  // of the last FPDFText_CountRects

@@ -5,6 +5,7 @@
 
 #include <poppler.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -17,6 +18,33 @@ bool is_embedding_mark(char32_t c) { return c >= 0x202A && c <= 0x202E; }
 
 }  // namespace
 
+// Fonts by character offset of Poppler's text (ends inclusive), read only
+// when asked for: Poppler lays the page's text out again for them.
+void qpdfium::read_fonts(qpdfium_textpage& text, PopplerPage* poppler_page) {
+  if (text.fonts_read) return;
+  text.fonts_read = true;
+  std::vector<std::pair<gint, gint>> ranges;
+  std::vector<int> range_font;
+  GList* attributes = poppler_page_get_text_attributes(poppler_page);
+  for (GList* l = attributes; l; l = l->next) {
+    const auto* a = static_cast<PopplerTextAttributes*>(l->data);
+    const std::string name = a->font_name ? a->font_name : "";
+    const auto at = std::find(text.font_names.begin(), text.font_names.end(), name);
+    const int id = static_cast<int>(at - text.font_names.begin());
+    if (at == text.font_names.end()) text.font_names.push_back(name);
+    ranges.emplace_back(a->start_index, a->end_index);
+    range_font.push_back(id);
+  }
+  poppler_page_free_text_attributes(attributes);
+  text.fonts.assign(text.chars.size(), -1);
+  std::size_t range = 0;
+  for (std::size_t i = 0; i < text.offsets.size(); ++i) {
+    const gint offset = text.offsets[i];
+    while (range < ranges.size() && ranges[range].second < offset) ++range;
+    if (range < ranges.size() && ranges[range].first <= offset) text.fonts[i] = range_font[range];
+  }
+}
+
 qpdfium_textpage* qpdfium::read_text_page(qpdfium_page* page, PopplerPage* poppler_page) {
   auto text = std::make_unique<qpdfium_textpage>();
   text->page = page;
@@ -27,29 +55,6 @@ qpdfium_textpage* qpdfium::read_text_page(qpdfium_page* page, PopplerPage* poppl
     rects = nullptr;
     n_rects = 0;
   }
-  // Fonts by character offset of Poppler's text, end inclusive.
-  std::vector<std::pair<gint, gint>> font_ranges;
-  std::vector<int> range_font;
-  GList* attributes = poppler_page_get_text_attributes(poppler_page);
-  for (GList* l = attributes; l; l = l->next) {
-    const auto* a = static_cast<PopplerTextAttributes*>(l->data);
-    const std::string name = a->font_name ? a->font_name : "";
-    int id = -1;
-    for (std::size_t i = 0; i < text->font_names.size(); ++i)
-      if (text->font_names[i] == name) id = static_cast<int>(i);
-    if (id < 0) {
-      id = static_cast<int>(text->font_names.size());
-      text->font_names.push_back(name);
-    }
-    font_ranges.emplace_back(a->start_index, a->end_index);
-    range_font.push_back(id);
-  }
-  poppler_page_free_text_attributes(attributes);
-  auto font_at = [&, range = std::size_t{0}](gint offset) mutable {
-    while (range < font_ranges.size() && font_ranges[range].second < offset) ++range;
-    if (range < font_ranges.size() && font_ranges[range].first <= offset) return range_font[range];
-    return -1;
-  };
   if (utf8) {
     guint r = 0;
     gint offset = -1;
@@ -70,7 +75,7 @@ qpdfium_textpage* qpdfium::read_text_page(qpdfium_page* page, PopplerPage* poppl
       }
       text->chars.push_back(c);
       text->boxes.push_back(box);
-      text->fonts.push_back(font_at(offset));
+      text->offsets.push_back(offset);
     }
   }
   g_free(rects);
@@ -149,7 +154,10 @@ QPDFIUM_EXPORT FPDF_BOOL FPDFText_GetCharBox(FPDF_TEXTPAGE text_page, int index,
 QPDFIUM_EXPORT unsigned long FPDFText_GetFontInfo(FPDF_TEXTPAGE text_page, int index, void* buffer,
                                                   unsigned long buflen, int* flags) {
   return qpdfium::guarded(0ul, [&]() -> unsigned long {
-    if (!text_page || index < 0 || static_cast<std::size_t>(index) >= text_page->fonts.size()) return 0;
+    if (!text_page || index < 0 || static_cast<std::size_t>(index) >= text_page->chars.size()) return 0;
+    if (!text_page->fonts_read && text_page->page && text_page->page->poppler)
+      qpdfium::read_fonts(*text_page, text_page->page->poppler);
+    if (static_cast<std::size_t>(index) >= text_page->fonts.size()) return 0;
     const int font = text_page->fonts[static_cast<std::size_t>(index)];
     if (font < 0) return 0;
     const std::string& name = text_page->font_names[static_cast<std::size_t>(font)];
