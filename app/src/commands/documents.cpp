@@ -12,7 +12,9 @@ namespace quorvel::app::commands {
 
 std::expected<IngestedFile, std::string> ingest_document(const std::filesystem::path& path) {
   auto provider = ocr::default_ocr_provider();
-  auto document = ingest::ingest_file(path, *provider);
+  // A dropped PDF may be exported redacted: its text layers are checked
+  // against recognition, as quorvel-doc redact does.
+  auto document = ingest::ingest_file(path, *provider, {.verify_pdf_text_layer = true});
   if (!document) return std::unexpected(document.error().message());
   IngestedFile out;
   out.text = WipedBuffer::from(document->text.view());

@@ -39,16 +39,18 @@ void IngestedDocument::wipe() noexcept {
 }
 
 std::expected<IngestedDocument, IngestError> ingest_file(const std::filesystem::path& path,
-                                                         const ocr::OcrProvider& provider) {
+                                                         const ocr::OcrProvider& provider,
+                                                         const IngestOptions& options) {
   auto kind = detect_source_kind(path);
   if (!kind) return std::unexpected(kind.error());
   auto bytes = read_document(path);
   if (!bytes) return std::unexpected(bytes.error());
-  return ingest_bytes(std::move(*bytes), *kind, provider);
+  return ingest_bytes(std::move(*bytes), *kind, provider, options);
 }
 
 std::expected<IngestedDocument, IngestError> ingest_bytes(WipedBuffer bytes, SourceKind kind,
-                                                          const ocr::OcrProvider& provider) {
+                                                          const ocr::OcrProvider& provider,
+                                                          const IngestOptions& options) {
   IngestedDocument doc;
   doc.source_kind = kind;
   switch (kind) {
@@ -78,7 +80,7 @@ std::expected<IngestedDocument, IngestError> ingest_bytes(WipedBuffer bytes, Sou
       return doc;
     }
     case SourceKind::Pdf: {
-      auto result = extract_pdf(bytes, provider);
+      auto result = extract_pdf(bytes, provider, options.verify_pdf_text_layer);
       if (!result) {
         bytes.wipe();
         return std::unexpected(IngestError::ocr(std::move(result.error())));

@@ -12,6 +12,7 @@
 namespace quorvel::ingest {
 
 // The extraction's document, or the display text of its error.
-std::expected<ocr::OcrDocument, std::string> extract_pdf(const WipedBuffer& bytes, const ocr::OcrProvider& provider);
+std::expected<ocr::OcrDocument, std::string> extract_pdf(const WipedBuffer& bytes, const ocr::OcrProvider& provider,
+                                                         bool verify_text_layer);
 
 }  // namespace quorvel::ingest

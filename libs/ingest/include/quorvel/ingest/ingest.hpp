@@ -54,11 +54,21 @@ struct IngestedDocument {
   void wipe() noexcept;
 };
 
+struct IngestOptions {
+  // PDF: check every digital page's text layer against recognition and read
+  // the pages whose layer disagrees from their pixels (see
+  // pdf::extract::ExtractOptions). For documents that may be exported
+  // redacted.
+  bool verify_pdf_text_layer = false;
+};
+
 std::expected<IngestedDocument, IngestError> ingest_file(const std::filesystem::path& path,
-                                                         const ocr::OcrProvider& provider);
+                                                         const ocr::OcrProvider& provider,
+                                                         const IngestOptions& options = {});
 
 // Takes ownership of the file's bytes; for a PDF they become `original_bytes`.
 std::expected<IngestedDocument, IngestError> ingest_bytes(WipedBuffer bytes, SourceKind kind,
-                                                          const ocr::OcrProvider& provider);
+                                                          const ocr::OcrProvider& provider,
+                                                          const IngestOptions& options = {});
 
 }  // namespace quorvel::ingest
