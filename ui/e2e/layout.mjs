@@ -8,7 +8,8 @@
 // measures what a user needs: both review panes keep at least 40 % of the
 // window's height, no two controls of the action bar overlap, no label of the
 // bar runs over two lines, a shortened label carries its full text as its
-// tooltip, and the next-step banner is shown whole.
+// tooltip, the next-step banner is shown whole, and the note under the
+// original text shows whole lines only (two at most, its text as tooltip).
 import { join } from "node:path";
 import { createChecks, expect, openSession, options } from "./checks.mjs";
 import { backendCall, finishWizard } from "./pagekit.mjs";
@@ -109,6 +110,34 @@ function measureBar() {
   };
 }
 
+/**
+ * The Original pane's footer note: its lines, the box that clips them, and
+ * the pane around it. A line is cut when it is only partly inside the clip.
+ */
+function measureFooter() {
+  const note = document.querySelector('[data-testid="original-footer"]');
+  const pane = document.querySelector('[data-tour="original-pane"]');
+  if (!note || !pane) return null;
+  const clip = note.getBoundingClientRect();
+  const range = document.createRange();
+  range.selectNodeContents(note);
+  const lines = [];
+  for (const r of range.getClientRects()) {
+    if (r.width < 1 || r.height < 1) continue;
+    const line = lines.find((l) => Math.abs(l.top - r.top) < r.height / 2);
+    if (line) line.bottom = Math.max(line.bottom, r.bottom);
+    else lines.push({ top: r.top, bottom: r.bottom });
+  }
+  return {
+    text: note.textContent ?? "",
+    title: note.getAttribute("title") ?? "",
+    cut: note.scrollHeight > note.clientHeight + 1,
+    clip: { top: clip.top, bottom: clip.bottom },
+    paneBottom: pane.getBoundingClientRect().bottom,
+    lines,
+  };
+}
+
 function measurePanes() {
   const pane = (sel) => {
     const r = document.querySelector(sel)?.getBoundingClientRect();
@@ -127,6 +156,17 @@ const overlap = (a, b) =>
   Math.min(a.right, b.right) - Math.max(a.left, b.left) > 0.5 && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 0.5;
 const within = (inner, outer) =>
   inner.left >= outer.left - 0.5 && inner.right <= outer.right + 0.5 && inner.top >= outer.top - 0.5 && inner.bottom <= outer.bottom + 0.5;
+
+function assertFooter(footer) {
+  expect(footer, "no footer note under the original text");
+  const shown = footer.lines.filter((l) => l.bottom > footer.clip.top + 0.5 && l.top < footer.clip.bottom - 0.5);
+  for (const l of shown) {
+    expect(l.top >= footer.clip.top - 0.5 && l.bottom <= footer.clip.bottom + 0.5, `the footer note shows a line cut in half: ${footer.text}`);
+  }
+  expect(shown.length <= 2, `the footer note shows ${shown.length} lines`);
+  expect(footer.clip.bottom <= footer.paneBottom + 0.5, "the footer note runs out of the original pane");
+  if (footer.cut) expect(footer.title === footer.text.trim(), "the footer note is shortened without its full text as tooltip");
+}
 
 function assertLayout(panes, bar, state) {
   const need = panes.height * MIN_PANE_SHARE;
@@ -202,6 +242,7 @@ try {
           await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
           await shot(`layout-${lang}-${state}-${width}x${height}`);
           assertLayout(await page.evaluate(measurePanes), await page.evaluate(measureBar), state);
+          assertFooter(await page.evaluate(measureFooter));
         });
       }
     }

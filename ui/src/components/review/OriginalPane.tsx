@@ -273,9 +273,13 @@ export function OriginalPane() {
           </button>
         </div>
       )}
-      <p className="line-clamp-2 border-t border-subtle px-4 py-2 text-xs text-steel" title={texts.leftPaneFooter}>
-        {texts.leftPaneFooter}
-      </p>
+      {/* The clamp sits inside the padding: a clamped line would otherwise show
+          through the padding below the second line. */}
+      <div className="shrink-0 border-t border-subtle px-4 py-2">
+        <p data-testid="original-footer" className="line-clamp-2 text-xs text-steel" title={texts.leftPaneFooter}>
+          {texts.leftPaneFooter}
+        </p>
+      </div>
     </section>
   );
 }
