@@ -1,7 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AppShell } from "../src/components/AppShell";
-import { useLicenceNotices } from "../src/components/SettingsDialog";
 import { setHost } from "../src/host";
 import { FakeHost } from "../src/host/fake";
 import { DEFAULT_AI_SHORTCUTS } from "../src/onboarding/settingsModel";
@@ -58,7 +57,7 @@ async function save() {
 
 beforeEach(() => {
   resetUiStore();
-  useLicenceNotices.setState({ text: null, loading: false });
+  uiStore.setState({ noticesText: null, noticesLoading: false });
 });
 afterEach(() => {
   cleanup();

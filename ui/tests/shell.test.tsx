@@ -1,9 +1,11 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { AppShell, COPIED_FEEDBACK_MS } from "../src/components/AppShell";
+import { AppShell } from "../src/components/AppShell";
+import { COPIED_FEEDBACK_MS } from "../src/flows/copy";
 import { setHost } from "../src/host";
 import { FakeHost } from "../src/host/fake";
-import { clearSessionFlow, dropFlow, pickAndScrubFlow, scrubClipboardFlow, scrubFileFlow, scrubTextFlow } from "../src/store/flows";
+import { dropFlow, pickAndScrubFlow, scrubClipboardFlow, scrubFileFlow, scrubTextFlow } from "../src/flows/scrub";
+import { clearSessionFlow } from "../src/flows/wipe";
 import { DROP_UNSUPPORTED_MESSAGE } from "../src/store/rules";
 import { resetUiStore, uiStore } from "../src/store/store";
 import { scrubResponse, settings, status } from "./fixtures";
@@ -218,12 +220,11 @@ describe("AppShell", () => {
   });
 
   it("model download progress reaches the page", async () => {
-    const { useModelDownload } = await import("../src/components/dragState");
     render(<AppShell />);
     await flush();
     const p = { downloadedBytes: 5, totalBytes: 10, fileName: "model.onnx", stage: "downloading" };
     act(() => fake.emit("model-download-progress", p));
-    expect(useModelDownload.getState().progress).toEqual(p);
+    expect(uiStore.getState().modelDownloadProgress).toEqual(p);
   });
 
   it("the hotkey event scrubs the clipboard", async () => {

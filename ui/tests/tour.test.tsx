@@ -3,11 +3,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AppShell } from "../src/components/AppShell";
 import { setHost } from "../src/host";
 import { FakeHost } from "../src/host/fake";
-import { endTourFlow, tourBack, tourNext } from "../src/onboarding/tourFlow";
+import { endTourFlow, startTourFlow, tourBack, tourNext } from "../src/flows/tour";
 import { placeTourPopover, tourHighlightRect } from "../src/onboarding/tourGeometry";
 import type { Box } from "../src/onboarding/tourGeometry";
 import { collectPlaceholders, simulatedReply, tourSample } from "../src/onboarding/tourSample";
-import { startTourFlow } from "../src/onboarding/tourStart";
 import { resetUiStore, uiStore } from "../src/store/store";
 import { scrubResponse, span, status } from "./fixtures";
 

@@ -1,7 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AppShell } from "../src/components/AppShell";
-import { useModelDownload } from "../src/components/dragState";
 import { setHost } from "../src/host";
 import { FakeHost } from "../src/host/fake";
 import { downloadPercent } from "../src/onboarding/wizardModel";
@@ -49,7 +48,7 @@ function backendWith(initial: Partial<AppSettings>, activePack = "general") {
 
 beforeEach(() => {
   resetUiStore();
-  useModelDownload.setState({ progress: null });
+  uiStore.setState({ modelDownloadProgress: null });
 });
 afterEach(() => {
   cleanup();

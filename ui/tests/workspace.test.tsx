@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { AI_INSTRUCTION, usableAiShortcuts } from "../src/components/actions/operations";
+import { usableAiShortcuts } from "../src/components/actions/shortcuts";
+import { AI_INSTRUCTION } from "../src/flows/copy";
 import { ReviewWorkspace } from "../src/components/ReviewWorkspace";
 import { setHost } from "../src/host";
 import { FakeHost } from "../src/host/fake";

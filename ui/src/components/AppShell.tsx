@@ -1,14 +1,14 @@
 // Root of the page: start-up gates, the main layout with its strips and
 // overlays, the back end's events, the keyboard shortcuts and file drops.
 import { useEffect } from "react";
-import { backend } from "../backend";
+import { shortcutCopyFlow } from "../flows/copy";
+import { dropFlow, scrubClipboardFlow } from "../flows/scrub";
+import { startupFlow } from "../flows/startup";
+import { shortcutWipeFlow, vaultClearedFlow } from "../flows/wipe";
 import { host } from "../host";
-import { rejectionText } from "../host/host";
-import { dropFlow, scrubClipboardFlow, takeTourWipe } from "../store/flows";
 import { isMacPlatform } from "../store/rules";
 import { uiStore, useUi } from "../store/store";
 import type { ModelDownloadProgress, ScrubProgressEvent } from "../types";
-import { useDragState, useModelDownload } from "./dragState";
 import { GuidedTour } from "./GuidedTour";
 import { DropOverlay, ScrubbingOverlay } from "./Overlays";
 import { OnboardingWizard } from "./OnboardingWizard";
@@ -17,9 +17,6 @@ import { SettingsDialog } from "./SettingsDialog";
 import { Sidebar } from "./Sidebar";
 import { ErrorStrip, ToastStrip } from "./Strips";
 import { WorkspaceHeader } from "./WorkspaceHeader";
-
-export const COPIED_FEEDBACK_MS = 2200;
-let copiedTimer: ReturnType<typeof setTimeout> | null = null;
 
 function isTextField(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;
@@ -35,37 +32,19 @@ export function handleShortcut(event: KeyboardEvent): void {
   if (!(event.metaKey || event.ctrlKey)) return;
   if (event.shiftKey && event.key.toLowerCase() === "c") {
     event.preventDefault();
-    backend
-      .copyCleanText()
-      .then(() => {
-        uiStore.getState().setCopiedFeedback(true);
-        if (copiedTimer !== null) clearTimeout(copiedTimer);
-        copiedTimer = setTimeout(() => {
-          copiedTimer = null;
-          uiStore.getState().setCopiedFeedback(false);
-        }, COPIED_FEEDBACK_MS);
-      })
-      .catch(() => undefined);
+    void shortcutCopyFlow();
   } else if (event.key === "Backspace") {
     // Ctrl+Backspace deletes the previous word in a text field outside macOS;
     // taking it there would wipe sessions by accident.
     if (!isMacPlatform() && isTextField(event.target)) return;
     event.preventDefault();
-    backend
-      .clearMemory()
-      .then(() => uiStore.getState().clearLocalSession())
-      .catch(() => undefined);
+    void shortcutWipeFlow();
   }
 }
 
 function useBackendWiring(): void {
   useEffect(() => {
-    backend.getAppStatus().then(
-      (status) => uiStore.getState().setAppStatus(status),
-      (reason) => uiStore.getState().setError(rejectionText(reason)),
-    );
-    backend.listPacks().then((packs) => uiStore.getState().setAvailablePacks(packs), () => undefined);
-    backend.listOcrLanguages().then((langs) => uiStore.getState().setOcrLanguages(langs), () => undefined);
+    startupFlow();
 
     const h = host();
     const offs = [
@@ -77,16 +56,16 @@ function useBackendWiring(): void {
         });
       }),
       h.listen("hotkey-triggered", () => void scrubClipboardFlow()),
-      h.listen("vault-cleared", () => uiStore.getState().clearLocalSession({ keepTour: takeTourWipe() })),
+      h.listen("vault-cleared", vaultClearedFlow),
       h.listen("model-download-progress", (payload) =>
-        useModelDownload.getState().setProgress(payload as ModelDownloadProgress),
+        uiStore.getState().setModelDownloadProgress(payload as ModelDownloadProgress),
       ),
       h.onDrag((event) => {
-        const drag = useDragState.getState();
+        const ui = uiStore.getState();
         if (event.type === "drop") {
-          drag.setDragging(false);
+          ui.setDragging(false);
           void dropFlow(event.paths);
-        } else drag.setDragging(event.type !== "leave");
+        } else ui.setDragging(event.type !== "leave");
       }),
     ];
     // The web view would otherwise open a dropped file in place of the page.
@@ -123,7 +102,7 @@ export function AppShell() {
   const wizardReopened = useUi((s) => s.onboardingWizardOpen);
   const scrubbing = useUi((s) => s.isScrubbing);
   const touring = useUi((s) => s.tourActive);
-  const dragging = useDragState((s) => s.dragging);
+  const dragging = useUi((s) => s.dragging);
 
   if (!hasStatus) {
     return (

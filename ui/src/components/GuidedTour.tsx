@@ -3,7 +3,7 @@
 // input, so the user moves through the tour with its own buttons.
 import { Loader2, X } from "lucide-react";
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
-import { endTourFlow, tourBack, tourNext, useTourBusy } from "../onboarding/tourFlow";
+import { endTourFlow, tourBack, tourNext } from "../flows/tour";
 import {
   INITIAL_POPOVER,
   placeTourPopover,
@@ -28,7 +28,7 @@ export function GuidedTour() {
   const texts = useTexts();
   const t = texts.guidedTour;
   const step = useUi((s) => s.tourStep);
-  const busy = useTourBusy((s) => s.busy);
+  const busy = useUi((s) => s.tourBusy);
   const popoverRef = useRef<HTMLDivElement>(null);
   const [highlight, setHighlight] = useState<Rect | null>(null);
   const [place, setPlace] = useState(INITIAL_POPOVER);

@@ -1,21 +1,20 @@
 // The setup wizard: language, packs, how visible the PDF black-out switch is,
 // the AI shortcuts and the optional local model. Its answers reach the
-// settings in one write at the end. On a first start it fills the window and
-// cannot be closed; reopened from the settings it is a dialog.
+// settings in one write at the end (flows/wizard.ts). On a first start it
+// fills the window and cannot be closed; reopened from the settings it is a
+// dialog.
 import { Check, Loader2, Route, Sparkles, X } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
-import { backend } from "../backend";
-import { rejectionText } from "../host/host";
-import { startTourFlow } from "../onboarding/tourStart";
+import { useEffect, useState } from "react";
+import { saveLanguageFlow } from "../flows/settings";
+import { closeWizard, downloadModelFlow, finishWizardFlow, importModelFolderFlow } from "../flows/wizard";
 import { togglePack } from "../onboarding/packChoice";
-import { downloadPercent, finishRequest, initialChoices } from "../onboarding/wizardModel";
+import { downloadPercent, initialChoices } from "../onboarding/wizardModel";
 import type { WizardChoices, WizardMode } from "../onboarding/wizardModel";
-import { PACK_ORDER, visiblePackList } from "../store/rules";
-import { uiStore, useUi } from "../store/store";
+import { PACK_ORDER } from "../store/rules";
+import { useUi } from "../store/store";
 import { textsFor } from "../texts";
 import type { TextTable } from "../texts";
 import type { ModeToggleVisibility } from "../types";
-import { useModelDownload } from "./dragState";
 import { PackChecklist } from "./PackChecklist";
 import { ErrorStrip } from "./Strips";
 
@@ -62,43 +61,23 @@ function ModelBlock({ texts }: { texts: TextTable }) {
   const [ready, setReady] = useState(statusReady);
   const [downloading, setDownloading] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const progress = useModelDownload((s) => s.progress);
+  const progress = useUi((s) => s.modelDownloadProgress);
   const w = texts.wizard;
 
   useEffect(() => setReady(statusReady), [statusReady]);
 
-  const refreshStatus = async () => {
-    try {
-      uiStore.getState().setAppStatus(await backend.getAppStatus());
-    } catch (reason) {
-      uiStore.getState().setError(rejectionText(reason));
-    }
-  };
-
   const download = async () => {
     setError(null);
     setDownloading(true);
-    try {
-      await backend.downloadModel();
-      setReady(true);
-      await refreshStatus();
-    } catch (reason) {
-      setError(rejectionText(reason));
-    } finally {
-      setDownloading(false);
-    }
+    const failure = await downloadModelFlow(() => setReady(true));
+    if (failure !== null) setError(failure);
+    setDownloading(false);
   };
 
   const importFolder = async () => {
     setError(null);
-    try {
-      const folder = await backend.pickAndImportModelFolder();
-      if (!folder) return;
-      setReady(true);
-      await refreshStatus();
-    } catch (reason) {
-      setError(rejectionText(reason));
-    }
+    const failure = await importModelFolderFlow(() => setReady(true));
+    if (failure !== null) setError(failure);
   };
 
   if (ready) {
@@ -157,65 +136,32 @@ export function OnboardingWizard({ mode }: { mode: WizardMode }) {
   const [initial] = useState(() => initialChoices(mode, status, activePack));
   const [step, setStep] = useState<1 | 2>(1);
   const [choices, setChoices] = useState<WizardChoices>(initial);
-  const [saving, setSaving] = useState(false);
-  const savingRef = useRef(false);
+  const saving = useUi((s) => s.wizardSaving);
   const texts = textsFor(choices.language);
   const w = texts.wizard;
 
   const close = () => {
-    if (mode === "reopen" && !savingRef.current) uiStore.getState().setOnboardingWizardOpen(false);
+    if (mode === "reopen") closeWizard();
   };
 
   useEffect(() => {
     if (mode !== "reopen") return;
     const onKey = (e: KeyboardEvent) => {
-      if (e.key === "Escape" && !savingRef.current) uiStore.getState().setOnboardingWizardOpen(false);
+      if (e.key === "Escape") closeWizard();
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, [mode]);
 
-  const chooseLanguage = async (language: string) => {
+  const chooseLanguage = (language: string) => {
     setChoices((c) => ({ ...c, language }));
-    try {
-      uiStore.getState().setSettings(await backend.updateSettings({ language }));
-      // A save can move the back end's pack for the next scrub; the sidebar follows it.
-      uiStore.getState().setAppStatus(await backend.getAppStatus());
-    } catch {
-      // The wizard's own labels already follow; the finish saves the language again.
-    }
+    void saveLanguageFlow(language);
   };
 
-  const finish = async (picked: WizardChoices, thenTour: boolean) => {
-    if (savingRef.current) return;
-    savingRef.current = true;
-    setSaving(true);
-    try {
-      const ui = uiStore.getState();
-      // Compared before the new settings are stored, which already move the page
-      // off a pack that is no longer shown; the back end must follow.
-      const packBefore = ui.activePack;
-      const settings = await backend.updateSettings(finishRequest(picked, ui.appStatus?.settings));
-      uiStore.getState().setSettings(settings);
-      const visible = visiblePackList(settings.visiblePacks);
-      if (!visible.includes(packBefore)) {
-        const domain = await backend.updatePackSelection(visible[0], null, settings.autoDetectPack);
-        uiStore.getState().setActiveDomain(domain);
-      }
-      uiStore.getState().setAppStatus(await backend.getAppStatus());
-      uiStore.getState().setOnboardingWizardOpen(false);
-      savingRef.current = false;
-      setSaving(false);
-      if (thenTour) await startTourFlow();
-    } catch (reason) {
-      uiStore.getState().setError(rejectionText(reason));
-      savingRef.current = false;
-      setSaving(false);
-    }
-  };
+  const finish = (picked: WizardChoices, thenTour: boolean) => void finishWizardFlow(picked, thenTour);
 
   const useDefaults = () =>
-    void finish({ language: choices.language, packs: initial.packs, modeToggle: "auto", showAiShortcuts: true }, false);
+    finish({ language: choices.language, packs: initial.packs, modeToggle: "auto", showAiShortcuts: true }, false);
 
   const quick =
     "rounded-full border border-hairline bg-surface px-3 py-1 text-xs font-medium text-ink hover:bg-mist";
@@ -244,7 +190,7 @@ export function OnboardingWizard({ mode }: { mode: WizardMode }) {
         <select
           aria-label={texts.settingsModal.language}
           value={WIZARD_LANGUAGES.some((l) => l.code === choices.language) ? choices.language : "en"}
-          onChange={(e) => void chooseLanguage(e.target.value)}
+          onChange={(e) => chooseLanguage(e.target.value)}
           className="rounded-lg border border-hairline bg-surface px-2 py-1 text-sm"
         >
           {WIZARD_LANGUAGES.map((l) => (
@@ -395,12 +341,12 @@ export function OnboardingWizard({ mode }: { mode: WizardMode }) {
               type="button"
               className={`${secondary} ml-auto`}
               disabled={saving}
-              onClick={() => void finish(choices, true)}
+              onClick={() => finish(choices, true)}
             >
               <Route className="h-4 w-4" aria-hidden />
               {texts.guidedTour.takeTourBtn}
             </button>
-            <button type="button" className={primary} disabled={saving} onClick={() => void finish(choices, false)}>
+            <button type="button" className={primary} disabled={saving} onClick={() => finish(choices, false)}>
               {saving && <Loader2 className="h-4 w-4 animate-spin" aria-hidden />}
               {w.finishSetup}
             </button>

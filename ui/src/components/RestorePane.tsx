@@ -2,10 +2,8 @@
 // placeholders come back out as the original values, highlighted.
 import { Check, Copy, Download, RotateCcw } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
-import { backend } from "../backend";
-import { host } from "../host";
-import { rejectionText } from "../host/host";
-import { uiStore, useUi } from "../store/store";
+import { copyRestoredFlow, restoreFlow, saveRestoredFlow } from "../flows/restore";
+import { useUi } from "../store/store";
 import { restorationSegments } from "./review/segments";
 
 export const RESTORE_SAVED_MS = 2500;
@@ -31,16 +29,6 @@ function useTimedFlag(ms: number): [boolean, () => void] {
       timer.current = setTimeout(() => setOn(false), ms);
     },
   ];
-}
-
-async function restore(): Promise<void> {
-  const input = uiStore.getState().restoreInput;
-  if (input.trim() === "") return;
-  try {
-    uiStore.getState().setRestoreResult(await backend.restoreResponse(input));
-  } catch (reason) {
-    uiStore.getState().setError(rejectionText(reason));
-  }
 }
 
 function RestoredText() {
@@ -93,21 +81,14 @@ export function RestorePane() {
     if (restored === "" || saving) return;
     setSaving(true);
     try {
-      if ((await backend.exportRestoredDocument(restored, format)) !== null) flashSaved();
-    } catch (reason) {
-      uiStore.getState().setError(rejectionText(reason));
+      if (await saveRestoredFlow(restored, format)) flashSaved();
     } finally {
       setSaving(false);
     }
   };
 
   const copy = async () => {
-    try {
-      await host().writeClipboardText(restored);
-      flashCopied();
-    } catch (reason) {
-      uiStore.getState().setError(rejectionText(reason));
-    }
+    if (await copyRestoredFlow(restored)) flashCopied();
   };
 
   const section = "flex min-h-0 min-w-0 flex-1 flex-col rounded-xl border border-hairline bg-surface";
@@ -123,7 +104,7 @@ export function RestorePane() {
           <button
             type="button"
             disabled={input.trim() === ""}
-            onClick={() => void restore()}
+            onClick={() => void restoreFlow()}
             className="flex items-center gap-1.5 rounded-lg bg-teal px-3 py-1.5 text-sm font-semibold text-white hover:bg-teal-hover disabled:opacity-50"
           >
             <RotateCcw className="h-4 w-4" aria-hidden />

@@ -1,19 +1,18 @@
 import { ArrowLeft, ClipboardPaste, FileText, FolderOpen, Route, ScanText, ShieldCheck } from "lucide-react";
 import { useState } from "react";
-import { fill, packName } from "../texts";
-import { pickAndScrubFlow, scrubClipboardFlow, scrubTextFlow } from "../store/flows";
+import type { ExportFormat } from "../flows/export";
+import { pickAndScrubFlow, scrubClipboardFlow, scrubTextFlow } from "../flows/scrub";
+import { dismissLegendTipFlow } from "../flows/settings";
+import { startTourFlow } from "../flows/tour";
 import { isMacPlatform } from "../store/rules";
-import { backend } from "../backend";
-import { uiStore, useUi } from "../store/store";
+import { useUi } from "../store/store";
+import { fill, packName } from "../texts";
 import { ActionBar } from "./actions/ActionBar";
-import type { ExportFormat } from "./actions/operations";
 import { HoverRing } from "./review/HoverRing";
 import { OriginalPane } from "./review/OriginalPane";
 import { ScrubbedPreview } from "./review/ScrubbedPreview";
 import { RestorePane } from "./RestorePane";
-import { useDragState } from "./dragState";
 import { useTexts } from "./useTexts";
-import { startTourFlow } from "../onboarding/tourStart";
 
 function shortcutKeys(): string {
   return isMacPlatform() ? "⌘⇧K" : "Ctrl+Shift+K";
@@ -23,7 +22,7 @@ export function EmptyState() {
   const texts = useTexts();
   const [text, setText] = useState("");
   const scrubbing = useUi((s) => s.isScrubbing);
-  const dragging = useDragState((s) => s.dragging);
+  const dragging = useUi((s) => s.dragging);
   const keys = shortcutKeys();
 
   const button =
@@ -139,17 +138,10 @@ function LegendTip() {
   const texts = useTexts();
   const dismissed = useUi((s) => s.appStatus?.settings.legendTipDismissed === true);
   if (dismissed) return null;
-  const dismiss = async () => {
-    try {
-      uiStore.getState().setSettings(await backend.updateSettings({ legendTipDismissed: true }));
-    } catch {
-      // The tip comes back next time; nothing else depends on it.
-    }
-  };
   return (
     <div className="mx-6 mt-2 flex items-center gap-3 rounded-lg border border-hairline bg-surface px-4 py-1.5 text-xs leading-5 text-steel">
       <span className="flex-1">{texts.legendBanner}</span>
-      <button type="button" onClick={() => void dismiss()} className="rounded px-2 py-0.5 text-xs font-semibold text-teal hover:bg-mist">
+      <button type="button" onClick={() => void dismissLegendTipFlow()} className="rounded px-2 py-0.5 text-xs font-semibold text-teal hover:bg-mist">
         {texts.gotIt}
       </button>
     </div>

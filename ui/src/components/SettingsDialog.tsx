@@ -1,16 +1,15 @@
 // The settings dialog. Edits stay local until "Save Settings", which writes
 // them in one settings call and, when the pack or the date mode changed,
-// re-scrubs a loaded text. Its labels follow the language picked inside it;
-// the rest of the window follows only the saved settings.
+// re-scrubs a loaded text (flows/settings.ts). Its labels follow the language
+// picked inside it; the rest of the window follows only the saved settings.
 import { RotateCcw, X } from "lucide-react";
 import { useEffect, useState } from "react";
-import { create } from "zustand";
-import { backend } from "../backend";
-import { rejectionText } from "../host/host";
+import { loadNoticesFlow } from "../flows/notices";
+import { saveSettingsDraftFlow } from "../flows/settings";
 import { togglePack } from "../onboarding/packChoice";
-import { AUTO_CLEAR_CHOICES, defaultShortcuts, draftFromSettings, hasShortcutErrors, saveRequest } from "../onboarding/settingsModel";
+import { AUTO_CLEAR_CHOICES, defaultShortcuts, draftFromSettings, hasShortcutErrors } from "../onboarding/settingsModel";
 import type { SettingsDraft } from "../onboarding/settingsModel";
-import { aiShortcutErrors, SETTINGS_FALLBACK_PACKS, visiblePackList } from "../store/rules";
+import { aiShortcutErrors, SETTINGS_FALLBACK_PACKS } from "../store/rules";
 import { uiStore, useUi } from "../store/store";
 import { packName, textsFor } from "../texts";
 import type { TextTable } from "../texts";
@@ -20,62 +19,6 @@ import { PackChecklist } from "./PackChecklist";
 
 /** Debian packages that add the OCR languages of the interface. */
 export const OCR_LANGUAGE_PACKAGES = ["tesseract-ocr-eng", "tesseract-ocr-fra", "tesseract-ocr-nld", "tesseract-ocr-deu"];
-
-/** The licence notices are fetched once per page load and kept across openings. */
-export const useLicenceNotices = create<{ text: string | null; loading: boolean }>()(() => ({
-  text: null,
-  loading: false,
-}));
-
-async function loadNotices(onFailure: () => void): Promise<void> {
-  const notices = useLicenceNotices.getState();
-  if (notices.text !== null || notices.loading) return;
-  useLicenceNotices.setState({ loading: true });
-  try {
-    const text = await backend.getThirdPartyLicenses();
-    useLicenceNotices.setState({ text, loading: false });
-  } catch (reason) {
-    useLicenceNotices.setState({ loading: false });
-    uiStore.getState().setError(rejectionText(reason));
-    onFailure();
-  }
-}
-
-/** Saves the draft; the dialog closes once the settings are written. */
-export async function saveSettingsFlow(draft: SettingsDraft, close: () => void): Promise<void> {
-  const req = saveRequest(draft);
-  if (req === null) return;
-  const before = uiStore.getState();
-  const storedMode = before.appStatus?.settings.clinicalDateMode ?? "month_year";
-  const dateModeChanged = draft.clinicalDateMode !== storedMode;
-  // The pack as it was before the save: storing the new settings already moves
-  // the page off a pack that is no longer shown, but the back end and a loaded
-  // text still have to follow.
-  const packBefore = before.activePack;
-  try {
-    const settings = await backend.updateSettings(req);
-    uiStore.getState().setSettings(settings);
-    close();
-    const visible = visiblePackList(settings.visiblePacks);
-    let packChanged = false;
-    if (!visible.includes(packBefore)) {
-      const domain = await backend.updatePackSelection(visible[0], null, settings.autoDetectPack);
-      uiStore.getState().setActiveDomain(domain);
-      packChanged = true;
-    }
-    // The save may have moved the back end's pack for the next scrub (a new
-    // default domain, say); the sidebar shows what the back end now holds.
-    uiStore.getState().setAppStatus(await backend.getAppStatus());
-    const now = uiStore.getState();
-    const pages = now.stats?.pageCount;
-    if (now.originalText !== "" && (pages === null || pages === undefined) && (dateModeChanged || packChanged)) {
-      const response = await backend.scrubText(now.originalText);
-      uiStore.getState().setSession(response);
-    }
-  } catch (reason) {
-    uiStore.getState().setError(rejectionText(reason));
-  }
-}
 
 function modeTexts(texts: TextTable, mode: ModeToggleVisibility): { label: string; hint: string } {
   const m = texts.settingsModal;
@@ -361,10 +304,11 @@ function AppearanceTab({
 
 function NoticesDialog({ texts, onClose }: { texts: TextTable; onClose(): void }) {
   const m = texts.settingsModal;
-  const { text, loading } = useLicenceNotices();
+  const text = useUi((s) => s.noticesText);
+  const loading = useUi((s) => s.noticesLoading);
   useEffect(() => {
     // Once per opening; a failed load closes the notices and is retried on the next click.
-    void loadNotices(onClose);
+    void loadNoticesFlow(onClose);
   }, []);
   return (
     <div className="fixed inset-0 z-[60] flex items-center justify-center bg-ink/45 p-4" onMouseDown={onClose}>
@@ -476,7 +420,7 @@ function SettingsBody({ stored }: { stored: AppSettings }) {
             type="button"
             disabled={blocked}
             className="rounded-lg bg-teal px-4 py-2 text-sm font-semibold text-white hover:bg-teal-hover disabled:opacity-50"
-            onClick={() => void saveSettingsFlow(draft, close)}
+            onClick={() => void saveSettingsDraftFlow(draft, close)}
           >
             {m.save}
           </button>

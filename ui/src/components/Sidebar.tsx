@@ -1,10 +1,9 @@
 import { BookOpen, Briefcase, GraduationCap, Landmark, Settings, Shield, Stethoscope, Wand2 } from "lucide-react";
 import type { LucideIcon } from "lucide-react";
-import { backend } from "../backend";
-import { rejectionText } from "../host/host";
+import { selectPackFlow } from "../flows/packs";
 import { fill, packName } from "../texts";
-import { isPdfPath, PACK_ORDER, visiblePackList } from "../store/rules";
-import { uiStore, useUi } from "../store/store";
+import { PACK_ORDER, visiblePackList } from "../store/rules";
+import { useUi } from "../store/store";
 import { OfflineBadge } from "./OfflineBadge";
 import { useTexts } from "./useTexts";
 
@@ -37,50 +36,6 @@ export function Logo() {
       <rect x="0" y="17.5" width="22" height="4.5" rx="2.25" fill="var(--ink)" />
     </svg>
   );
-}
-
-/**
- * Scrubs the session's PDF again from its file (the path stays approved until
- * a wipe), so the new pack's findings keep the pages the burn-in redacts.
- * False when the file cannot be read again; the reason is returned.
- */
-async function rescrubPdf(path: string, name: string | null): Promise<{ ok: true } | { ok: false; reason: string }> {
-  const ui = uiStore.getState();
-  ui.setScrubStage("received");
-  ui.setScrubbing(true);
-  try {
-    const response = await backend.scrubFile(path);
-    uiStore.getState().setSession(response, name ?? undefined, { file: path });
-    return { ok: true };
-  } catch (reason) {
-    uiStore.getState().setSourceFile(null);
-    return { ok: false, reason: rejectionText(reason) };
-  } finally {
-    uiStore.getState().setScrubbing(false);
-  }
-}
-
-async function selectPack(primaryPack: string, autoMode: boolean): Promise<void> {
-  try {
-    const domain = await backend.updatePackSelection(primaryPack, null, autoMode);
-    uiStore.getState().setActiveDomain(domain);
-    const { originalText, sourceName, sourceFile } = uiStore.getState();
-    if (originalText === "") return;
-    let unreadable: string | null = null;
-    if (sourceFile !== null && isPdfPath(sourceFile)) {
-      const again = await rescrubPdf(sourceFile, sourceName);
-      if (again.ok) return;
-      unreadable = again.reason;
-    }
-    // Everything else, and a PDF that cannot be read again, is scrubbed as
-    // text: the back end then holds no document, and the export bar says
-    // that the burn-in is gone.
-    const response = await backend.scrubText(originalText);
-    uiStore.getState().setSession(response, sourceName ?? undefined);
-    if (unreadable !== null) uiStore.getState().setError(unreadable);
-  } catch (reason) {
-    uiStore.getState().setError(rejectionText(reason));
-  }
 }
 
 export function Sidebar() {
@@ -133,7 +88,7 @@ export function Sidebar() {
               type="button"
               className={itemClass(autoOn)}
               aria-pressed={autoOn}
-              onClick={() => !autoOn && void selectPack(activePack, true)}
+              onClick={() => !autoOn && void selectPackFlow(activePack, true)}
             >
               <Wand2 className="h-4 w-4" aria-hidden />
               <span className="truncate">{autoLabel}</span>
@@ -149,7 +104,7 @@ export function Sidebar() {
                 type="button"
                 className={itemClass(on)}
                 aria-pressed={on}
-                onClick={() => !on && void selectPack(p.id, false)}
+                onClick={() => !on && void selectPackFlow(p.id, false)}
               >
                 <Icon className="h-4 w-4" aria-hidden />
                 <span className="truncate">{nameOf(p.id, p.reported)}</span>

@@ -1,20 +1,10 @@
 import { FilePlus2, Trash2 } from "lucide-react";
 import { useEffect } from "react";
-import { backend } from "../backend";
-import { rejectionText } from "../host/host";
-import { pickAndScrubFlow } from "../store/flows";
+import { pickAndScrubFlow } from "../flows/scrub";
+import { wipeSessionFlow } from "../flows/wipe";
 import { isModeSwitchVisible } from "../store/rules";
-import { uiStore, useUi } from "../store/store";
+import { useUi } from "../store/store";
 import { ModeComparisonPopover } from "./ModeComparisonPopover";
-
-async function wipe(): Promise<void> {
-  try {
-    await backend.createOrWipeSession();
-    uiStore.getState().clearLocalSession();
-  } catch (reason) {
-    uiStore.getState().setError(rejectionText(reason));
-  }
-}
 
 export function WorkspaceHeader() {
   const visibility = useUi((s) => s.appStatus?.settings.modeToggleVisibility);
@@ -67,7 +57,7 @@ export function WorkspaceHeader() {
           type="button"
           disabled={original === ""}
           className="flex items-center gap-1.5 rounded-lg border border-hairline px-3 py-1.5 text-sm hover:bg-mist disabled:opacity-40"
-          onClick={() => void wipe()}
+          onClick={() => void wipeSessionFlow()}
         >
           <Trash2 className="h-4 w-4" aria-hidden />
           Wipe Session

@@ -3,24 +3,17 @@
 import { Check, ChevronDown, ChevronUp, Copy, Download, ExternalLink, History, Loader2 } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { ReactNode, RefObject } from "react";
-import { scrubTextFlow } from "../../store/flows";
+import { scrubTextFlow } from "../../flows/scrub";
 import { isPdfPath } from "../../store/rules";
 import { useUi } from "../../store/store";
 import { fill } from "../../texts";
 import type { AiShortcut } from "../../types";
 import { useDismiss } from "../useDismiss";
 import { useTexts } from "../useTexts";
-import {
-  copyAndOpenAi,
-  copyForAi,
-  EXPORT_FORMATS,
-  exportShareSafe,
-  SAVED_MS,
-  saveClean,
-  shortcutHost,
-  usableAiShortcuts,
-} from "./operations";
-import type { ExportFormat, SaveChoice } from "./operations";
+import { copyAndOpenAi, copyForAi } from "../../flows/copy";
+import { EXPORT_FORMATS, exportShareSafe, saveClean } from "../../flows/export";
+import type { ExportFormat, SaveChoice } from "../../flows/export";
+import { SAVED_MS, shortcutHost, usableAiShortcuts } from "./shortcuts";
 
 // Button labels stay on one line; the bar wraps its groups instead.
 const PRIMARY =

@@ -3,9 +3,8 @@
 import { Info } from "lucide-react";
 import { memo, useCallback, useMemo, useRef, useState } from "react";
 import type { MouseEvent as ReactMouseEvent } from "react";
-import { backend } from "../../backend";
-import { rejectionText } from "../../host/host";
-import { uiStore, useUi } from "../../store/store";
+import { addManualSpanFlow, toggleSpanFlow } from "../../flows/spans";
+import { useUi } from "../../store/store";
 import type { TextTable } from "../../texts";
 import type { DetectedSpan } from "../../types";
 import { useDismiss } from "../useDismiss";
@@ -162,14 +161,6 @@ function Legend() {
   );
 }
 
-async function toggle(spanId: string): Promise<void> {
-  try {
-    uiStore.getState().applySpanUpdate(await backend.toggleSpan(spanId));
-  } catch (reason) {
-    uiStore.getState().setError(rejectionText(reason));
-  }
-}
-
 export function OriginalPane() {
   const texts = useTexts();
   const text = useUi((s) => s.originalText);
@@ -200,23 +191,20 @@ export function OriginalPane() {
     const selection = window.getSelection();
     if (selection && !selection.isCollapsed) return;
     setPending(null);
-    void toggle(id);
+    void toggleSpanFlow(id);
   };
 
   const addSelection = async () => {
     if (!pending) return;
-    try {
-      const update = await backend.addManualSpan({
-        startUtf16: pending.startUtf16,
-        endUtf16: pending.endUtf16,
-        kind: "OTHER_PII",
-        applyToMatches: allOccurrences,
-      });
-      uiStore.getState().applySpanUpdate(update);
+    const added = await addManualSpanFlow({
+      startUtf16: pending.startUtf16,
+      endUtf16: pending.endUtf16,
+      kind: "OTHER_PII",
+      applyToMatches: allOccurrences,
+    });
+    if (added) {
       setPending(null);
       window.getSelection()?.removeAllRanges();
-    } catch (reason) {
-      uiStore.getState().setError(rejectionText(reason));
     }
   };
 

@@ -1,8 +1,9 @@
-// Scrub and clear flows shared by several screens, the hotkey event and drops.
+// Scrubs started by the user: the clipboard (button and global hotkey), a
+// picked or dropped file, typed text. Each shows the scrub overlay, loads the
+// answer as the new session and says so in the toast; a failure goes to the
+// error strip.
 import { backend } from "../backend";
 import { rejectionText } from "../host/host";
-import { textsFor } from "../texts";
-import type { ScrubSessionResponse } from "../types";
 import {
   baseName,
   CLIPBOARD_SOURCE_NAME,
@@ -10,9 +11,10 @@ import {
   firstDroppablePath,
   PASTED_SOURCE_NAME,
   readyToast,
-} from "./rules";
-import { uiStore } from "./store";
-import type { TourOptions } from "./store";
+} from "../store/rules";
+import { uiStore } from "../store/store";
+import { textsFor } from "../texts";
+import type { ScrubSessionResponse } from "../types";
 
 async function runScrub(scrub: () => Promise<ScrubSessionResponse>, name: string, file?: string): Promise<boolean> {
   const ui = uiStore.getState();
@@ -59,37 +61,6 @@ export async function pickAndScrubFlow(): Promise<boolean> {
 export async function scrubTextFlow(text: string): Promise<boolean> {
   if (text.trim() === "") return false;
   return runScrub(() => backend.scrubText(text), PASTED_SOURCE_NAME);
-}
-
-// The back end answers every wipe with a "vault-cleared" event, which ends the
-// tour; a wipe the tour asks for itself (keepTour) must not end it. Each such
-// wipe is counted until its event arrives.
-let tourWipesPending = 0;
-
-/** True when a "vault-cleared" event answers a wipe that keeps the tour. */
-export function takeTourWipe(): boolean {
-  if (tourWipesPending === 0) return false;
-  tourWipesPending--;
-  return true;
-}
-
-/** Forgets wipes whose event never came; the tour calls it when it starts and ends. */
-export function resetTourWipes(): void {
-  tourWipesPending = 0;
-}
-
-export async function clearSessionFlow(options?: TourOptions): Promise<boolean> {
-  const keep = options?.keepTour === true;
-  if (keep) tourWipesPending++;
-  try {
-    await backend.clearMemory();
-    uiStore.getState().clearLocalSession(options);
-    return true;
-  } catch (reason) {
-    if (keep) tourWipesPending = Math.max(0, tourWipesPending - 1);
-    uiStore.getState().setError(rejectionText(reason));
-    return false;
-  }
 }
 
 /** A drop on the window: the first supported file is scrubbed. */

@@ -1,27 +1,26 @@
-// What the tour's buttons do. One next or back runs at a time; a scrub or
-// restore that answers after the tour ended touches nothing, and a sample
-// scrubbed after the end is wiped in the back end at once.
-import { create } from "zustand";
+// What the guided tour's buttons do. One next or back runs at a time; a scrub
+// or restore that answers after the tour ended touches nothing, and a sample
+// scrubbed after the end is wiped in the back end at once. Starting the tour
+// wipes a document the user had loaded first (the tour keeps running through
+// that wipe).
 import { backend } from "../backend";
 import { rejectionText } from "../host/host";
-import { clearSessionFlow, resetTourWipes } from "../store/flows";
-import { uiStore } from "../store/store";
+import { collectPlaceholders, simulatedReply, TOUR_SAMPLE_PACKS, tourSample } from "../onboarding/tourSample";
+import type { TourSample } from "../onboarding/tourSample";
 import { visiblePackList } from "../store/rules";
+import { uiStore } from "../store/store";
 import type { ScrubSessionResponse } from "../types";
-import { collectPlaceholders, simulatedReply, TOUR_SAMPLE_PACKS, tourSample } from "./tourSample";
-import type { TourSample } from "./tourSample";
-
-export const useTourBusy = create<{ busy: boolean }>()(() => ({ busy: false }));
+import { clearSessionFlow, resetTourWipes } from "./wipe";
 
 async function guarded(action: () => Promise<void>): Promise<void> {
-  if (useTourBusy.getState().busy) return;
-  useTourBusy.setState({ busy: true });
+  if (uiStore.getState().tourBusy) return;
+  uiStore.getState().setTourBusy(true);
   try {
     await action();
   } catch (reason) {
     uiStore.getState().setError(rejectionText(reason));
   } finally {
-    useTourBusy.setState({ busy: false });
+    uiStore.getState().setTourBusy(false);
   }
 }
 
@@ -33,6 +32,14 @@ function showReview(step: number, forgetCopy: boolean): void {
   ui.setActiveTab("review");
   if (forgetCopy) ui.setHasCopiedForAi(false);
   ui.setTourStep(step);
+}
+
+export async function startTourFlow(): Promise<void> {
+  resetTourWipes();
+  if (uiStore.getState().originalText !== "") await clearSessionFlow({ keepTour: true });
+  const ui = uiStore.getState();
+  ui.setTourLoadedSample(false);
+  ui.startTour();
 }
 
 /** Skip, close, Escape and the last step's Done. */
