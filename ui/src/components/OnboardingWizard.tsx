@@ -15,6 +15,7 @@ import { useUi } from "../store/store";
 import { textsFor } from "../texts";
 import type { TextTable } from "../texts";
 import type { ModeToggleVisibility } from "../types";
+import { ModeToggleChoices } from "./ModeToggleChoices";
 import { PackChecklist } from "./PackChecklist";
 import { ErrorStrip } from "./Strips";
 
@@ -24,8 +25,6 @@ const WIZARD_LANGUAGES = [
   { code: "nl", label: "NL" },
   { code: "de", label: "DE" },
 ];
-
-const MODE_CHOICES: ModeToggleVisibility[] = ["auto", "hide", "always"];
 
 function Mascot() {
   return (
@@ -259,31 +258,13 @@ export function OnboardingWizard({ mode }: { mode: WizardMode }) {
             <fieldset className="rounded-xl border border-hairline bg-surface p-3">
               <legend className="px-1 text-sm font-semibold text-ink">{w.modeToggleTitle}</legend>
               <p className="text-xs text-steel">{w.modeToggleDesc}</p>
-              <div className="mt-2 flex flex-wrap gap-2">
-                {MODE_CHOICES.map((m) => (
-                  <label
-                    key={m}
-                    className={`flex cursor-pointer items-center gap-2 rounded-lg border px-3 py-1.5 text-sm ${
-                      choices.modeToggle === m ? "border-teal bg-teal/5" : "border-hairline"
-                    }`}
-                  >
-                    <input
-                      type="radio"
-                      name="wizard-mode-toggle"
-                      value={m}
-                      checked={choices.modeToggle === m}
-                      onChange={() => setChoices((c) => ({ ...c, modeToggle: m }))}
-                      className="accent-[var(--teal)]"
-                    />
-                    {modeLabel(texts, m)}
-                    {m === "auto" && (
-                      <span className="rounded-full bg-teal px-2 py-0.5 text-[10px] font-semibold uppercase text-white">
-                        {w.recommended}
-                      </span>
-                    )}
-                  </label>
-                ))}
-              </div>
+              <ModeToggleChoices
+                name="wizard-mode-toggle"
+                value={choices.modeToggle}
+                onChange={(modeToggle) => setChoices((c) => ({ ...c, modeToggle }))}
+                labelOf={(m) => modeLabel(texts, m)}
+                recommended={w.recommended}
+              />
               <p className="mt-2 text-xs text-steel" data-testid="wizard-mode-hint">
                 {modeHint(texts, choices.modeToggle)}
               </p>

@@ -15,6 +15,7 @@ import { packName, textsFor } from "../texts";
 import type { TextTable } from "../texts";
 import type { AiShortcut, AppSettings, ModeToggleVisibility } from "../types";
 import { LanguageSelect } from "./LanguageSelect";
+import { ModeToggleChoices } from "./ModeToggleChoices";
 import { PackChecklist } from "./PackChecklist";
 
 /** Debian packages that add the OCR languages of the interface. */
@@ -231,7 +232,6 @@ function AppearanceTab({
     const defaultDomain = visiblePacks.includes(draft.defaultDomain) ? draft.defaultDomain : visiblePacks[0];
     update({ visiblePacks, defaultDomain });
   };
-  const modes: ModeToggleVisibility[] = ["auto", "hide", "always"];
   return (
     <div className="space-y-5">
       <section>
@@ -248,30 +248,13 @@ function AppearanceTab({
       <fieldset>
         <legend className={sectionTitle}>{m.modeToggleTitle}</legend>
         <p className="text-xs text-steel">{m.modeToggleDesc}</p>
-        <div className="mt-2 flex flex-wrap gap-2">
-          {modes.map((mode) => (
-            <label
-              key={mode}
-              className={`flex cursor-pointer items-center gap-2 rounded-lg border px-3 py-1.5 text-sm ${
-                draft.modeToggle === mode ? "border-teal bg-teal/5" : "border-hairline"
-              }`}
-            >
-              <input
-                type="radio"
-                name="settings-mode-toggle"
-                checked={draft.modeToggle === mode}
-                onChange={() => update({ modeToggle: mode })}
-                className="accent-[var(--teal)]"
-              />
-              {modeTexts(texts, mode).label}
-              {mode === "auto" && (
-                <span className="rounded-full bg-teal px-2 py-0.5 text-[10px] font-semibold uppercase text-white">
-                  {texts.wizard.recommended}
-                </span>
-              )}
-            </label>
-          ))}
-        </div>
+        <ModeToggleChoices
+          name="settings-mode-toggle"
+          value={draft.modeToggle}
+          onChange={(modeToggle) => update({ modeToggle })}
+          labelOf={(mode) => modeTexts(texts, mode).label}
+          recommended={texts.wizard.recommended}
+        />
         <p className="mt-2 text-xs text-steel">{modeTexts(texts, draft.modeToggle).hint}</p>
       </fieldset>
       <label className="flex cursor-pointer items-start gap-3">

@@ -5,6 +5,7 @@ import { rejectionText } from "../host/host";
 import { isPdfPath, visiblePackList } from "../store/rules";
 import { uiStore } from "../store/store";
 import type { AppSettings } from "../types";
+import { underScrubOverlay } from "./scrub";
 
 /**
  * Scrubs the session's PDF again from its file (the path stays approved until
@@ -12,18 +13,14 @@ import type { AppSettings } from "../types";
  * False when the file cannot be read again; the reason is returned.
  */
 async function rescrubPdf(path: string, name: string | null): Promise<{ ok: true } | { ok: false; reason: string }> {
-  const ui = uiStore.getState();
-  ui.setScrubStage("received");
-  ui.setScrubbing(true);
   try {
-    const response = await backend.scrubFile(path);
-    uiStore.getState().setSession(response, name ?? undefined, { file: path });
+    await underScrubOverlay(
+      () => backend.scrubFile(path),
+      (response) => uiStore.getState().setSession(response, name ?? undefined, { file: path }),
+    );
     return { ok: true };
   } catch (reason) {
-    uiStore.getState().setSourceFile(null);
     return { ok: false, reason: rejectionText(reason) };
-  } finally {
-    uiStore.getState().setScrubbing(false);
   }
 }
 

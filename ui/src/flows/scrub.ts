@@ -16,26 +16,46 @@ import { uiStore } from "../store/store";
 import { textsFor } from "../texts";
 import type { ScrubSessionResponse } from "../types";
 
-async function runScrub(scrub: () => Promise<ScrubSessionResponse>, name: string, file?: string): Promise<boolean> {
+/**
+ * Runs a scrub under the scrub overlay and applies its answer before the
+ * overlay goes. A failed scrub may have emptied the back end's document
+ * slots, so the page no longer counts on the file (no burn-in offered on a
+ * guess); the failure is passed on.
+ */
+export async function underScrubOverlay(
+  scrub: () => Promise<ScrubSessionResponse>,
+  apply: (response: ScrubSessionResponse) => void,
+): Promise<void> {
   const ui = uiStore.getState();
   ui.setScrubStage("received");
   ui.setScrubbing(true);
-  ui.setError(null);
-  ui.setConfirmationToast(null);
   try {
-    const response = await scrub();
+    apply(await scrub());
+  } catch (reason) {
+    uiStore.getState().setSourceFile(null);
+    throw reason;
+  } finally {
+    uiStore.getState().setScrubbing(false);
+  }
+}
+
+async function runScrub(scrub: () => Promise<ScrubSessionResponse>, name: string, file?: string): Promise<boolean> {
+  const start = () => {
+    uiStore.getState().setError(null);
+    uiStore.getState().setConfirmationToast(null);
+    return scrub();
+  };
+  const load = (response: ScrubSessionResponse) => {
     const now = uiStore.getState();
     now.setSession(response, name, file === undefined ? undefined : { file });
     now.setConfirmationToast(readyToast(response, textsFor(now.appStatus?.settings.language)));
+  };
+  try {
+    await underScrubOverlay(start, load);
     return true;
   } catch (reason) {
-    // A failed scrub may have emptied the back end's document slots, so the
-    // page no longer counts on the file (no burn-in offered on a guess).
-    uiStore.getState().setSourceFile(null);
     uiStore.getState().setError(rejectionText(reason));
     return false;
-  } finally {
-    uiStore.getState().setScrubbing(false);
   }
 }
 

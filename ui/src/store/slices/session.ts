@@ -129,16 +129,8 @@ export const createSessionSlice: SliceCreator<SessionData & SessionActions> = (s
     );
     set(
       modeSwitchRule(state, {
-        originalText: "",
-        cleanText: "",
-        sourceName: null,
-        sourceFile: null,
-        spans: [],
-        stats: null,
+        ...SESSION_INITIAL,
         activeTab: "review",
-        restoreInput: "",
-        restoreResult: null,
-        leakAuditReport: null,
         copiedFeedback: false,
         hasCopiedForAi: false,
         hoveredSpanId: null,
