@@ -3,12 +3,12 @@
 // settings in one write at the end (flows/wizard.ts). On a first start it
 // fills the window and cannot be closed; reopened from the settings it is a
 // dialog.
-import { Check, Loader2, Route, Sparkles, X } from "lucide-react";
+import { Loader2, Route, Sparkles, X } from "lucide-react";
 import { useEffect, useState } from "react";
 import { saveLanguageFlow } from "../flows/settings";
-import { closeWizard, downloadModelFlow, finishWizardFlow, importModelFolderFlow } from "../flows/wizard";
+import { closeWizard, finishWizardFlow } from "../flows/wizard";
 import { togglePack } from "../onboarding/packChoice";
-import { downloadPercent, initialChoices } from "../onboarding/wizardModel";
+import { initialChoices } from "../onboarding/wizardModel";
 import type { WizardChoices, WizardMode } from "../onboarding/wizardModel";
 import { PACK_ORDER } from "../store/rules";
 import { useUi } from "../store/store";
@@ -17,6 +17,7 @@ import type { TextTable } from "../texts";
 import type { ModeToggleVisibility } from "../types";
 import { ModeToggleChoices } from "./ModeToggleChoices";
 import { PackChecklist } from "./PackChecklist";
+import { ModelBlock } from "./wizard/ModelBlock";
 import { ErrorStrip } from "./Strips";
 
 const WIZARD_LANGUAGES = [
@@ -53,79 +54,6 @@ function modeLabel(texts: TextTable, mode: ModeToggleVisibility): string {
 function modeHint(texts: TextTable, mode: ModeToggleVisibility): string {
   const w = texts.wizard;
   return mode === "auto" ? w.modeToggleHintAuto : mode === "hide" ? w.modeToggleHintHide : w.modeToggleHintAlways;
-}
-
-function ModelBlock({ texts }: { texts: TextTable }) {
-  const statusReady = useUi((s) => s.appStatus?.modelReady === true);
-  const [ready, setReady] = useState(statusReady);
-  const [downloading, setDownloading] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const progress = useUi((s) => s.modelDownloadProgress);
-  const w = texts.wizard;
-
-  useEffect(() => setReady(statusReady), [statusReady]);
-
-  const download = async () => {
-    setError(null);
-    setDownloading(true);
-    const failure = await downloadModelFlow(() => setReady(true));
-    if (failure !== null) setError(failure);
-    setDownloading(false);
-  };
-
-  const importFolder = async () => {
-    setError(null);
-    const failure = await importModelFolderFlow(() => setReady(true));
-    if (failure !== null) setError(failure);
-  };
-
-  if (ready) {
-    return (
-      <p className="flex items-center gap-2 rounded-xl border border-emerald-300 bg-emerald-50 px-3 py-2 text-sm text-emerald-950">
-        <Check className="h-4 w-4 text-emerald-700" aria-hidden />
-        {w.modelReady}
-      </p>
-    );
-  }
-  const percent = downloadPercent(progress);
-  const button =
-    "inline-flex items-center gap-2 rounded-lg border border-hairline bg-surface px-3 py-2 text-sm font-medium text-ink hover:bg-mist disabled:opacity-50";
-  return (
-    <div className="rounded-xl border border-hairline bg-surface p-3" data-testid="wizard-model">
-      <h3 className="text-sm font-semibold text-ink">{w.modelOptionalTitle}</h3>
-      <p className="mt-0.5 text-xs text-steel">{w.step2Desc}</p>
-      <div className="mt-2.5 flex flex-wrap gap-2">
-        <button type="button" className={button} disabled={downloading} onClick={() => void download()}>
-          {downloading && <Loader2 className="h-4 w-4 animate-spin" aria-hidden />}
-          {downloading ? w.downloading : w.downloadBtn}
-        </button>
-        <button type="button" className={button} disabled={downloading} onClick={() => void importFolder()}>
-          {w.importModelBtn}
-        </button>
-      </div>
-      {downloading && (
-        <div className="mt-2.5" data-testid="wizard-download-progress">
-          <div
-            className="h-1.5 w-full overflow-hidden rounded-full bg-mist"
-            role="progressbar"
-            aria-valuemin={0}
-            aria-valuemax={100}
-            aria-valuenow={percent}
-          >
-            <div className="h-full rounded-full bg-teal transition-[width]" style={{ width: `${percent}%` }} />
-          </div>
-          <p className="mt-1 font-mono text-xs text-steel">
-            {progress?.fileName ?? "..."} — {percent}%
-          </p>
-        </div>
-      )}
-      {error !== null && (
-        <p className="mt-2 text-sm text-rose-700" role="alert" data-testid="wizard-model-error">
-          {error}
-        </p>
-      )}
-    </div>
-  );
 }
 
 export function OnboardingWizard({ mode }: { mode: WizardMode }) {
