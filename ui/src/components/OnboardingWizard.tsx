@@ -17,6 +17,7 @@ import type { TextTable } from "../texts";
 import type { ModeToggleVisibility } from "../types";
 import { ModeToggleChoices } from "./ModeToggleChoices";
 import { PackChecklist } from "./PackChecklist";
+import { SwitchRow } from "./SwitchRow";
 import { ModelBlock } from "./wizard/ModelBlock";
 import { ErrorStrip } from "./Strips";
 
@@ -197,19 +198,13 @@ export function OnboardingWizard({ mode }: { mode: WizardMode }) {
                 {modeHint(texts, choices.modeToggle)}
               </p>
             </fieldset>
-            <label className="flex cursor-pointer items-start gap-3 rounded-xl border border-hairline bg-surface p-3">
-              <input
-                type="checkbox"
-                role="switch"
-                className="mt-1 h-4 w-4 accent-[var(--teal)]"
-                checked={choices.showAiShortcuts}
-                onChange={(e) => setChoices((c) => ({ ...c, showAiShortcuts: e.target.checked }))}
-              />
-              <span>
-                <span className="block text-sm font-semibold text-ink">{w.aiShortcutsTitle}</span>
-                <span className="block text-xs text-steel">{w.aiShortcutsDesc}</span>
-              </span>
-            </label>
+            <SwitchRow
+              className="rounded-xl border border-hairline bg-surface p-3"
+              checked={choices.showAiShortcuts}
+              onChange={(showAiShortcuts) => setChoices((c) => ({ ...c, showAiShortcuts }))}
+              title={w.aiShortcutsTitle}
+              desc={w.aiShortcutsDesc}
+            />
             <ModelBlock texts={texts} />
           </section>
         )}

@@ -6,6 +6,7 @@ import type { TextTable } from "../../texts";
 import type { ModeToggleVisibility } from "../../types";
 import { ModeToggleChoices } from "../ModeToggleChoices";
 import { PackChecklist } from "../PackChecklist";
+import { SwitchRow } from "../SwitchRow";
 import { sectionTitle } from "./styles";
 
 function modeTexts(texts: TextTable, mode: ModeToggleVisibility): { label: string; hint: string } {
@@ -57,19 +58,12 @@ export function AppearanceTab({
         />
         <p className="mt-2 text-xs text-steel">{modeTexts(texts, draft.modeToggle).hint}</p>
       </fieldset>
-      <label className="flex cursor-pointer items-start gap-3">
-        <input
-          type="checkbox"
-          role="switch"
-          className="mt-1 h-4 w-4 accent-[var(--teal)]"
-          checked={draft.showAiShortcuts}
-          onChange={(e) => update({ showAiShortcuts: e.target.checked })}
-        />
-        <span>
-          <span className="block text-sm font-semibold text-ink">{m.showAiShortcutsTitle}</span>
-          <span className="block text-xs text-steel">{m.showAiShortcutsDesc}</span>
-        </span>
-      </label>
+      <SwitchRow
+        checked={draft.showAiShortcuts}
+        onChange={(showAiShortcuts) => update({ showAiShortcuts })}
+        title={m.showAiShortcutsTitle}
+        desc={m.showAiShortcutsDesc}
+      />
       <section className="rounded-xl border border-hairline p-3">
         <h3 className={sectionTitle}>{m.setupWizardTitle}</h3>
         <p className="text-xs text-steel">{m.setupWizardDesc}</p>
