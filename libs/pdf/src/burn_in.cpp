@@ -171,7 +171,9 @@ Result<WipedBuffer, PdfError> burn_in_redact_pdf(std::span<const std::uint8_t> p
     const auto n = static_cast<std::size_t>(i) + 1;
     auto page = doc->load_page(i);
     // Going on would drop the rest of the document from the export.
-    if (!page) return std::unexpected(PdfError::pdfium("Page " + std::to_string(n) + " could not be loaded"));
+    if (!page) {
+      return std::unexpected(PdfError::pdfium("Page " + std::to_string(n) + " could not be loaded: " + page.error()));
+    }
     const float width = page->width();
     const float height = page->height();
     const extract::PixelSize px = extract::page_pixel_size(width, height, scale);

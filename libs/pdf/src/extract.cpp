@@ -295,7 +295,9 @@ Result<OcrDocument, PdfError> extract_pdf_document(std::span<const std::uint8_t>
     const auto number = static_cast<std::size_t>(index) + 1;
     auto page = document->load_page(index);
     // A page we cannot read would go unscrubbed: fail rather than stop short.
-    if (!page) return std::unexpected(PdfError::pdfium("Failed to load PDF page " + std::to_string(number)));
+    if (!page) {
+      return std::unexpected(PdfError::pdfium("Failed to load PDF page " + std::to_string(number) + ": " + page.error()));
+    }
     auto read = read_page(*page, number, provider, options, out.ocr_used);
     if (!read) return std::unexpected(read.error());
     out.pages.push_back(std::move(*read));

@@ -23,6 +23,13 @@ std::string last_error_text(const PdfiumApi& api) {
     case FPDF_ERR_PASSWORD: return "password required or incorrect password";
     case FPDF_ERR_SECURITY: return "unsupported security scheme";
     case FPDF_ERR_PAGE: return "page not found or content error";
+    case QPDFIUM_ERR_LIMIT: {
+      std::string text(api.QPDFIUM_GetLastErrorText(nullptr, 0), '\0');
+      text.resize(api.QPDFIUM_GetLastErrorText(text.data(), static_cast<unsigned long>(text.size())) > text.size()
+                      ? 0
+                      : text.size() - 1);
+      return text.empty() ? std::string("past a processing limit") : text;
+    }
     default: return "unknown error";
   }
 }

@@ -11,6 +11,7 @@ namespace quorvel::pdf {
   X(FPDF_InitLibrary)                  \
   X(FPDF_DestroyLibrary)               \
   X(FPDF_GetLastError)                 \
+  X(QPDFIUM_GetLastErrorText)          \
   X(FPDF_LoadMemDocument64)            \
   X(FPDF_CloseDocument)                \
   X(FPDF_GetPageCount)                 \

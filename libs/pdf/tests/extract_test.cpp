@@ -192,11 +192,15 @@ TEST(Extract, DamagedFilesGiveAClearError) {
   }
 }
 
-TEST(Extract, ContentBeyondTheDecompressionBudgetIsRecognisedNotTrusted) {
+// Neither trusted as digital nor handed to the renderer: the page is refused.
+TEST(Extract, ContentBeyondTheDecompressionBudgetRefusesThePage) {
   ScriptedOcr ocr;
   auto doc = extract(testing::with_huge_content(testing::make_text_pdf({kDigital}), 0, std::size_t{80} << 20), ocr);
-  ASSERT_TRUE(doc) << doc.error().message();
-  EXPECT_EQ(doc->pages.at(0).mode, "mixed");
+  ASSERT_FALSE(doc);
+  EXPECT_EQ(doc.error().message(),
+            "PDFium error: Failed to load PDF page 1: page content is more than 64 MiB (each stream counted as often "
+            "as it is drawn)");
+  EXPECT_TRUE(ocr.images.empty());
 }
 
 }  // namespace

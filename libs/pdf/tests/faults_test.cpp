@@ -44,8 +44,8 @@ TEST(Faults, DocumentAndPageFailuresEndTheExtraction) {
   };
   const Case cases[] = {
       {"FPDF_LoadMemDocument64", "PDFium error: Failed to load PDF from memory: file not in PDF format or corrupted"},
-      {"FPDF_LoadPage@2", "PDFium error: Failed to load PDF page 2"},
-      {"FPDF_LoadPage@3", "PDFium error: Failed to load PDF page 3"},
+      {"FPDF_LoadPage@2", "PDFium error: Failed to load PDF page 2: page not found or content error"},
+      {"FPDF_LoadPage@3", "PDFium error: Failed to load PDF page 3: page not found or content error"},
   };
   for (const auto& c : cases) {
     ScriptedOcr ocr;

@@ -38,7 +38,7 @@ TEST(RedactionFaults, BurnInRefusesToDropPages) {
     Fault fault("FPDF_LoadPage@2");
     auto out = burn_in::burn_in_redact_pdf(bytes_of(pdf), {}, {}, {}, 150);
     ASSERT_FALSE(out.has_value());
-    EXPECT_EQ(out.error(), PdfError::pdfium("Page 2 could not be loaded"));
+    EXPECT_EQ(out.error(), PdfError::pdfium("Page 2 could not be loaded: page not found or content error"));
   }
   {
     Fault fault("FPDF_RenderPageBitmap");

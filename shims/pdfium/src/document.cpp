@@ -3,12 +3,15 @@
 // caller's bytes in place; a document both cannot read is refused.
 #include "shim.hpp"
 
+#include "page_budget.hpp"
+
 #include <poppler.h>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <algorithm>
+#include <string>
 
 qpdfium_document::~qpdfium_document() {
   if (poppler) g_object_unref(poppler);
@@ -52,6 +55,11 @@ QPDFIUM_EXPORT FPDF_DOCUMENT FPDF_LoadMemDocument64(const void* data_buf, size_t
     }
     try {
       doc->qpdf = open_structure(data_buf, size);
+      using quorvel::pdfbudget::kMaxPages;
+      if (quorvel::pdfbudget::count_pages_up_to(*doc->qpdf, kMaxPages) > kMaxPages) {
+        qpdfium::set_limit_error("document has too many pages (more than " + std::to_string(kMaxPages) + ")");
+        return nullptr;
+      }
       doc->pages.clear();
       for (auto& page : QPDFPageDocumentHelper(*doc->qpdf).getAllPages()) doc->pages.push_back(page.getObjectHandle());
     } catch (...) {

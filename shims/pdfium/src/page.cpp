@@ -1,6 +1,8 @@
 // Pages, their displayed size and the mapping from page space to pixels.
 #include "shim.hpp"
 
+#include "page_budget.hpp"
+
 #include <poppler.h>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
@@ -74,6 +76,12 @@ QPDFIUM_EXPORT FPDF_PAGE FPDF_LoadPage(FPDF_DOCUMENT document, int page_index) {
     if (!document || qpdfium::fault("FPDF_LoadPage") || page_index < 0 ||
         static_cast<std::size_t>(page_index) >= document->pages.size()) {
       qpdfium::set_last_error(FPDF_ERR_PAGE);
+      return nullptr;
+    }
+    // Measured before Poppler reads the page: past the limits its work could
+    // take minutes and gigabytes.
+    if (auto over = quorvel::pdfbudget::page_over_budget(document->pages[static_cast<std::size_t>(page_index)])) {
+      qpdfium::set_limit_error(std::move(*over));
       return nullptr;
     }
     auto page = std::make_unique<qpdfium_page>();

@@ -34,6 +34,8 @@ inline constexpr std::uint64_t kMaxBitmapPixels = 150'000'000;
 inline constexpr int kMaxBitmapSide = 32767;
 
 void set_last_error(unsigned long code) noexcept;
+// QPDFIUM_ERR_LIMIT with its one-line reason.
+void set_limit_error(std::string reason) noexcept;
 unsigned long get_last_error() noexcept;
 
 // True when the faulty test build is told to fail this call (fault.cpp);

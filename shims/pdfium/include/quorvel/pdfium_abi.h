@@ -64,6 +64,10 @@ typedef struct FPDF_FORMFILLINFO_ {
 #define FPDF_ERR_PASSWORD 4
 #define FPDF_ERR_SECURITY 5
 #define FPDF_ERR_PAGE 6
+/* The stand-in's own: the document or page is past one of its processing
+ * limits (page count, image size, drawing work a page asks for);
+ * QPDFIUM_GetLastErrorText says which. */
+#define QPDFIUM_ERR_LIMIT 100
 
 /* FPDFPageObj_GetType */
 #define FPDF_PAGEOBJ_UNKNOWN 0
@@ -110,13 +114,21 @@ typedef struct FPDF_FORMFILLINFO_ {
 QPDFIUM_EXPORT void FPDF_InitLibrary(void);
 QPDFIUM_EXPORT void FPDF_DestroyLibrary(void);
 QPDFIUM_EXPORT unsigned long FPDF_GetLastError(void);
+/* The stand-in's own: after QPDFIUM_ERR_LIMIT, the limit in one line of
+ * UTF-8 (no document content), 0-terminated. Returns the bytes it takes with
+ * the terminator; writes it only when `buflen` is that large. */
+QPDFIUM_EXPORT unsigned long QPDFIUM_GetLastErrorText(char* buffer, unsigned long buflen);
 
-/* The caller's bytes are not copied: they must outlive the document. */
+/* The caller's bytes are not copied: they must outlive the document. A
+ * document of more than 2000 pages is refused (QPDFIUM_ERR_LIMIT). */
 QPDFIUM_EXPORT FPDF_DOCUMENT FPDF_LoadMemDocument64(const void* data_buf, size_t size, FPDF_BYTESTRING password);
 QPDFIUM_EXPORT void FPDF_CloseDocument(FPDF_DOCUMENT document);
 QPDFIUM_EXPORT int FPDF_GetPageCount(FPDF_DOCUMENT document);
 QPDFIUM_EXPORT int FPDF_GetFormType(FPDF_DOCUMENT document);
 
+/* A page past the drawing-work limits (an image too large to decode, forms
+ * drawn too many times, too much content) is refused with QPDFIUM_ERR_LIMIT
+ * before anything decodes it. */
 QPDFIUM_EXPORT FPDF_PAGE FPDF_LoadPage(FPDF_DOCUMENT document, int page_index);
 QPDFIUM_EXPORT void FPDF_ClosePage(FPDF_PAGE page);
 QPDFIUM_EXPORT float FPDF_GetPageWidthF(FPDF_PAGE page);
