@@ -1,5 +1,7 @@
 #include "pdf_limits.hpp"
 
+#include <page_budget.hpp>
+
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -110,10 +112,15 @@ std::expected<void, SidecarError> check_pdf_limits(std::span<const std::uint8_t>
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
     if (pages.size() > kMaxPdfPages) return std::unexpected(too_many_pages());
     ContentBudget budget;
-    for (QPDFPageObjectHelper& page : pages) {
+    for (std::size_t i = 0; i < pages.size(); ++i) {
       budget.next_page();
-      for (QPDFObjectHandle& stream : content_streams(page)) {
+      for (QPDFObjectHandle& stream : content_streams(pages[i])) {
         if (!budget.use(stream)) return std::unexpected(content_too_large());
+      }
+      // Images past the bitmap limits, forms drawn too often: the same
+      // measure as the desktop program's PDF library applies.
+      if (auto over = quorvel::pdfbudget::page_over_budget(pages[i].getObjectHandle())) {
+        return std::unexpected(SidecarError{"PDF page " + std::to_string(i + 1) + ": " + *over});
       }
     }
   } catch (const std::exception&) {

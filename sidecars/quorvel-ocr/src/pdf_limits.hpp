@@ -6,7 +6,9 @@
 //
 // The page content (each /Contents stream, counted as often as it is listed,
 // and the form XObjects of the page's resources) is measured by decoding
-// each distinct stream once, never past the limits.
+// each distinct stream once, never past the limits. Then every page is
+// measured as the PDFium stand-in measures it (image sizes, draws of forms and
+// images, content counted as often as drawn; shims/pdfium/src/budget).
 #pragma once
 
 #include "sidecar_error.hpp"

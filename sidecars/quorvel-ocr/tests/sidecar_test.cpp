@@ -488,6 +488,41 @@ std::string repeated_stream_pdf(std::uint64_t zeros, int listed) {
                       "\nendstream"});
 }
 
+// One page whose content draws form 4, which draws the next form twice, and
+// so on for `levels` forms.
+std::string nested_forms_pdf(int levels) {
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /XObject << /F "
+                                   "4 0 R >> >> /Contents " +
+                                       std::to_string(4 + levels) + " 0 R >>"};
+  for (int i = 0; i < levels; ++i) {
+    const bool last = i + 1 == levels;
+    const std::string content = last ? "0 0 m 9 9 l S" : "/F Do /F Do";
+    const std::string resources = last ? "" : "/Resources << /XObject << /F " + std::to_string(5 + i) + " 0 R >> >> ";
+    objects.push_back("<< /Type /XObject /Subtype /Form /BBox [0 0 9 9] " + resources + "/Length " +
+                      std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+  }
+  objects.push_back("<< /Length 5 >>\nstream\n/F Do\nendstream");
+  return raw_pdf(objects);
+}
+
+// One page drawing a JPEG 2000 image whose codestream declares 30000 × 30000.
+std::string huge_jpx_pdf() {
+  std::string siz = "\xFF\x4F\xFF\x51";
+  auto be = [&](std::uint32_t v, int n) {
+    for (int i = n - 1; i >= 0; --i) siz.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  be(41, 2), be(0, 2), be(30000, 4), be(30000, 4), be(0, 4), be(0, 4), be(30000, 4), be(30000, 4), be(0, 4), be(0, 4);
+  be(1, 2), be(0x070101, 3);
+  return raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /XObject << /Im 4 0 R >> >> "
+                  "/Contents 5 0 R >>",
+                  "<< /Type /XObject /Subtype /Image /Width 100 /Height 100 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+                  "/Filter /JPXDecode /Length " +
+                      std::to_string(siz.size()) + " >>\nstream\n" + siz + "\nendstream",
+                  "<< /Length 6 >>\nstream\n/Im Do\nendstream"});
+}
+
 // Documents that would cost minutes are refused before any page is read.
 TEST(SidecarLimits, DocumentsPastTheWorkLimitsAreRefused) {
   const TempDir dir;
@@ -507,6 +542,12 @@ TEST(SidecarLimits, DocumentsPastTheWorkLimitsAreRefused) {
        "PDF page content too large\n"},
       {"a stream within the page limit listed 4,000 times", {"--stdin"}, repeated_stream_pdf(1 << 20, 4000),
        "PDF page content too large\n"},
+      {"22 forms each drawing the next twice", {"--stdin"}, nested_forms_pdf(22),
+       "PDF page 1: page draws forms, patterns and images more than 100000 times (each counted as often as it is "
+       "drawn)\n"},
+      {"a JPEG 2000 codestream of 30000 x 30000", {"--stdin"}, huge_jpx_pdf(),
+       "PDF page 1: JPEG 2000 image of 30000 × 30000 pixels is over the limit of 150 million pixels or 32767 pixels "
+       "a side\n"},
   };
   for (const auto& c : cases) {
     const SidecarRun r = run_sidecar(c.args, c.input);

@@ -1,5 +1,7 @@
 #include "image_headers.hpp"
 
+#include <algorithm>
+
 namespace quorvel::pdfbudget {
 namespace {
 
@@ -67,13 +69,24 @@ void segment_sizes(const Reader& r, unsigned type, std::uint64_t d, std::uint64_
 
 std::optional<CodedSize> jpeg_size(std::span<const std::uint8_t> data) {
   const Reader r(data);
-  if (!r.has(0, 2) || r.be(0, 2) != 0xFFD8) return std::nullopt;
-  std::uint64_t pos = 2;
+  // As the decoders read it: bytes before the start of image, and bytes
+  // between segments, are skipped.
+  std::uint64_t pos = 0;
+  while (r.has(pos, 2) && r.be(pos, 2) != 0xFFD8) ++pos;
+  if (!r.has(pos, 2)) return std::nullopt;
+  pos += 2;
   while (r.has(pos, 2)) {
-    if (r.at(pos) != 0xFF) return std::nullopt;
-    std::uint8_t marker = r.at(pos + 1);
+    if (r.at(pos) != 0xFF) {
+      ++pos;
+      continue;
+    }
+    const std::uint8_t marker = r.at(pos + 1);
     if (marker == 0xFF) {  // fill byte
       ++pos;
+      continue;
+    }
+    if (marker == 0x00) {  // not a marker: skipped like any stray byte
+      pos += 2;
       continue;
     }
     pos += 2;
