@@ -101,6 +101,23 @@ Bytes pdf_with_nested_forms(int levels, int fan_out, bool in_annotation) {
   return one_page(pdf, "<< >>", "", "/Annots [" + RawPdf::ref(annot) + "]");
 }
 
+Bytes pdf_with_type3_text(int levels, int glyphs) {
+  RawPdf pdf;
+  int next = pdf.add(RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 1 1]", "0 0 m 1 1 l S"));
+  for (int level = 1; level < levels; ++level) {
+    next = pdf.add(RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /F " +
+                                      RawPdf::ref(next) + " >> >>",
+                                  "/F Do /F Do"));
+  }
+  const int glyph = pdf.add(RawPdf::stream("", "1 0 0 0 1 1 d1 /F Do"));
+  const int font = pdf.add("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [0.001 0 0 0.001 0 0] "
+                           "/CharProcs << /a " + RawPdf::ref(glyph) + " >> /Encoding << /Differences [97 /a] >> "
+                           "/FirstChar 97 /LastChar 97 /Widths [1] /Resources << /XObject << /F " + RawPdf::ref(next) +
+                           " >> >> >>");
+  return one_page(pdf, "<< /Font << /T3 " + RawPdf::ref(font) + " >> >>",
+                  "BT /T3 12 Tf 10 10 Td (" + std::string(static_cast<std::size_t>(glyphs), 'a') + ") Tj ET\n");
+}
+
 Bytes pdf_with_self_drawing_form() {
   RawPdf pdf;
   const int form = pdf.add("");

@@ -19,6 +19,9 @@ Bytes pdf_with_inline_image(const std::string& dict, const std::string& data);
 // `levels` form XObjects, each drawing the next `fan_out` times; the last
 // strokes a line. In the page content, or in an annotation's appearance.
 Bytes pdf_with_nested_forms(int levels, int fan_out, bool in_annotation = false);
+// Text in a Type 3 font whose glyph "a" draws `levels` forms each drawing the
+// next twice; the page shows `glyphs` a's.
+Bytes pdf_with_type3_text(int levels, int glyphs);
 // A form XObject that draws itself.
 Bytes pdf_with_self_drawing_form();
 // /Contents lists one Flate stream of `bytes` blanks `times` times.

@@ -71,7 +71,8 @@ std::vector<Refusal> refusals() {
        "page images decode to more than 512 MiB (each image counted as often as it is drawn)"},
       {"22 forms each drawing the next twice", pdf_with_nested_forms(22, 2), kDraws},
       {"the same forms as an annotation's appearance", pdf_with_nested_forms(22, 2, true), kDraws},
-      {"a form that draws itself", pdf_with_self_drawing_form(), "page has forms that draw themselves"},
+      {"ten glyphs of a Type 3 font, each drawing 15 forms of doubling draws", pdf_with_type3_text(15, 10), kDraws},
+      {"a form that draws itself", pdf_with_self_drawing_form(), "page has forms or glyphs that draw themselves"},
       {"70 forms nested", pdf_with_nested_forms(70, 1), "page nests forms more than 64 deep"},
       {"one 30 MiB stream listed three times", pdf_with_repeated_content(std::size_t{30} << 20, 3),
        "page content is more than 64 MiB (each stream counted as often as it is drawn)"},
@@ -109,6 +110,7 @@ TEST(PageBudget, PagesWithinTheLimitsAreRead) {
     Bytes pdf;
   } cases[] = {
       {"10 forms each drawing the next twice (1023 draws)", pdf_with_nested_forms(10, 2)},
+      {"a glyph drawing 10 forms of doubling draws, shown 50 times", pdf_with_type3_text(10, 50)},
       {"a 1 MiB stream listed three times", pdf_with_repeated_content(std::size_t{1} << 20, 3)},
       {"a 1000 x 1000 image drawn twice", pdf_with_image("/Width 1000 /Height 1000 " + grey, flate(std::string(1000000, '\x80')), 2)},
   };

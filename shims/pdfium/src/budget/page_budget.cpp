@@ -205,7 +205,14 @@ class Walker {
   }
 
  private:
-  using Key = std::tuple<int, int, std::int64_t>;
+  using Key = std::tuple<int, int, std::int64_t, std::int64_t>;
+
+  // The Type 3 font text is shown in: each glyph shown runs one of its glyph
+  // procedures, counted at the costliest of them. id 0: any other font.
+  struct Font {
+    std::int64_t id = 0;
+    Cost glyph;
+  };
 
   // The page's streams join into one content (an operator may take its
   // operands from the stream before); each listing counts.
@@ -226,7 +233,7 @@ class Walker {
       joined.push_back('\n');
     }
     decoded.clear();
-    scan(joined, resources, 1, total);
+    scan(joined, resources, 1, total, Font{});
   }
 
   void walk_annotations(QPDFObjectHandle annots, Cost& total) {
@@ -264,26 +271,53 @@ class Walker {
     return -static_cast<std::int64_t>(direct_contexts_.size());
   }
 
-  // A form (or tiling pattern) drawn once, everything it draws included.
+  // A form (or tiling pattern, or glyph procedure) drawn once, everything it
+  // draws included. A form shows text in the font current where it is drawn.
   Cost form_cost(QPDFObjectHandle form, QPDFObjectHandle outer_resources, unsigned depth) {
+    return form_cost(form, outer_resources, depth, Font{});
+  }
+  Cost form_cost(QPDFObjectHandle form, QPDFObjectHandle outer_resources, unsigned depth, const Font& font) {
     QPDFObjectHandle own = form.getDict().getKey("/Resources");
     QPDFObjectHandle resources = own.isDictionary() ? own : outer_resources;
     const QPDFObjGen id = form.getObjGen();
-    const Key key{id.getObj(), id.getGen(), own.isDictionary() ? INT64_MIN : context_id(outer_resources)};
+    const Key key{id.getObj(), id.getGen(), own.isDictionary() ? INT64_MIN : context_id(outer_resources), font.id};
     if (auto it = forms_.find(key); it != forms_.end()) return it->second;
-    if (active_.count(id)) throw Refused{"page has forms that draw themselves"};
+    if (active_.count(id)) throw Refused{"page has forms or glyphs that draw themselves"};
     if (depth > kMaxFormNesting) throw Refused{"page nests forms more than " + std::to_string(kMaxFormNesting) + " deep"};
     active_.insert(id);
     auto content = decode(form);
     Cost cost{1, content->size(), 0};
     check(cost);
-    scan(*content, resources, depth + 1, cost);
+    scan(*content, resources, depth + 1, cost, font);
     active_.erase(id);
     forms_.emplace(key, cost);
     return cost;
   }
 
-  void scan(WipedBytes& content, QPDFObjectHandle resources, unsigned depth, Cost& cost) {
+  Font type3_font(QPDFObjectHandle font, QPDFObjectHandle resources, unsigned depth) {
+    if (!font.isDictionary() || !font.getKey("/Subtype").isNameAndEquals("/Type3")) return {};
+    const QPDFObjGen id = font.getObjGen();
+    if (id.isIndirect()) {
+      if (auto it = fonts_.find(id); it != fonts_.end()) return it->second;
+    }
+    QPDFObjectHandle own = font.getKey("/Resources");
+    QPDFObjectHandle glyph_resources = own.isDictionary() ? own : resources;
+    Font out{id.isIndirect() ? (std::int64_t{id.getObj()} << 16) + id.getGen() + 1 : -1, {}};
+    QPDFObjectHandle procs = font.getKey("/CharProcs");
+    if (procs.isDictionary()) {
+      for (auto& [name, proc] : procs.getDictAsMap()) {
+        if (!proc.isStream()) continue;
+        const Cost c = form_cost(proc, glyph_resources, depth);
+        out.glyph.draws = std::max(out.glyph.draws, c.draws);
+        out.glyph.content = std::max(out.glyph.content, c.content);
+        out.glyph.image_bytes = std::max(out.glyph.image_bytes, c.image_bytes);
+      }
+    }
+    if (id.isIndirect()) fonts_.emplace(id, out);
+    return out;
+  }
+
+  void scan(WipedBytes& content, QPDFObjectHandle resources, unsigned depth, Cost& cost, Font font) {
     Buffer buffer(reinterpret_cast<unsigned char*>(content.data()), content.size());  // not copied
     auto input = std::make_shared<BufferInputSource>("content", &buffer, false);
     QPDFTokenizer tokenizer;
@@ -291,6 +325,8 @@ class Walker {
     std::string last_name;
     bool in_inline_dict = false;
     std::string inline_dict;
+    std::vector<Font> saved_fonts;   // q … Q restores the font
+    std::uint64_t shown_bytes = 0;  // the string operands of the next operator
     for (;;) {
       QPDFTokenizer::Token token = tokenizer.readToken(input, "content", true, 0);
       const auto type = token.getType();
@@ -311,13 +347,26 @@ class Walker {
         last_name = token.getValue();
         continue;
       }
+      if (type == QPDFTokenizer::tt_string) shown_bytes = add_sat(shown_bytes, token.getValue().size());
       if (type != QPDFTokenizer::tt_word) continue;
       const std::string& op = token.getValue();
-      if (op == "BI") {
+      // A Type 3 font's glyphs are one byte each.
+      if ((op == "Tj" || op == "TJ" || op == "'" || op == "\"") && font.id != 0) add(cost, font.glyph, shown_bytes);
+      shown_bytes = 0;
+      if (op == "q") {
+        saved_fonts.push_back(font);
+      } else if (op == "Q") {
+        if (!saved_fonts.empty()) {
+          font = saved_fonts.back();
+          saved_fonts.pop_back();
+        }
+      } else if (op == "Tf" && !last_name.empty()) {
+        font = type3_font(resource(resources, "/Font", last_name), resources, depth);
+      } else if (op == "BI") {
         in_inline_dict = true;
         inline_dict.clear();
       } else if (op == "Do" && !last_name.empty()) {
-        xobject(resource(resources, "/XObject", last_name), resources, depth, cost);
+        xobject(resource(resources, "/XObject", last_name), resources, depth, cost, font);
       } else if ((op == "scn" || op == "SCN") && !last_name.empty()) {
         QPDFObjectHandle pattern = resource(resources, "/Pattern", last_name);
         if (pattern.isStream() && int_of(pattern.getDict().getKey("/PatternType"), 0) == 1) {
@@ -334,11 +383,11 @@ class Walker {
     return group.isDictionary() ? group.getKey(name) : QPDFObjectHandle::newNull();
   }
 
-  void xobject(QPDFObjectHandle xobject, QPDFObjectHandle resources, unsigned depth, Cost& cost) {
+  void xobject(QPDFObjectHandle xobject, QPDFObjectHandle resources, unsigned depth, Cost& cost, const Font& font) {
     if (!xobject.isStream()) return;
     QPDFObjectHandle subtype = xobject.getDict().getKey("/Subtype");
     if (subtype.isNameAndEquals("/Form")) {
-      add(cost, form_cost(xobject, resources, depth));
+      add(cost, form_cost(xobject, resources, depth, font));
     } else if (subtype.isNameAndEquals("/Image")) {
       add(cost, image_cost(xobject));
     }
@@ -531,6 +580,7 @@ class Walker {
 
   std::map<Key, Cost> forms_;
   std::map<QPDFObjGen, Cost> images_;
+  std::map<QPDFObjGen, Font> fonts_;
   std::set<QPDFObjGen> active_;
   std::vector<QPDFObjectHandle> direct_contexts_;
   std::uint64_t decoded_total_ = 0;

@@ -8,10 +8,11 @@
 //   if (pdfbudget::count_pages_up_to(pdf, pdfbudget::kMaxPages) > kMaxPages) refuse();
 //
 // What is counted, for the page's content, its form XObjects, the tiling
-// patterns it fills with and the appearances of its annotations, each as
-// many times as it is drawn:
-// - draws: every form, pattern and image drawn (a form drawn twice by a form
-//   that is itself drawn twice counts four times);
+// patterns it fills with, the glyph procedures of its Type 3 fonts and the
+// appearances of its annotations, each as many times as it is drawn:
+// - draws: every form, pattern, image and Type 3 glyph drawn (a form drawn
+//   twice by a form that is itself drawn twice counts four times; a glyph
+//   shown counts as the costliest glyph procedure of its font);
 // - content: the decoded bytes of every content stream, once per draw;
 // - image data: the decoded size of every image, once per draw (JPEG 2000
 //   at four bytes a sample, as OpenJPEG holds it).
