@@ -109,6 +109,10 @@ std::expected<void, SidecarError> check_pdf_limits(std::span<const std::uint8_t>
   pdf.setSuppressWarnings(true);
   try {
     pdf.processMemoryFile("input", reinterpret_cast<const char*>(input.data()), input.size());
+    // Counted before qpdf lists them: a few shared nodes can list millions.
+    if (quorvel::pdfbudget::count_pages_up_to(pdf, kMaxPdfPages) > kMaxPdfPages) {
+      return std::unexpected(too_many_pages());
+    }
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
     if (pages.size() > kMaxPdfPages) return std::unexpected(too_many_pages());
     ContentBudget budget;

@@ -523,6 +523,20 @@ std::string huge_jpx_pdf() {
                   "<< /Length 6 >>\nstream\n/Im Do\nendstream"});
 }
 
+// Three levels of one shared /Pages node listing the next 1000 times: a
+// billion pages from five objects.
+std::string shared_page_tree_pdf() {
+  std::string kids[3];
+  for (int level = 0; level < 3; ++level) {
+    for (int i = 0; i < 1000; ++i) kids[level] += std::to_string(level + 3) + " 0 R ";
+  }
+  return raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                  "<< /Type /Pages /Kids [" + kids[0] + "] /Count 1000000000 >>",
+                  "<< /Type /Pages /Kids [" + kids[1] + "] /Count 1000000 >>",
+                  "<< /Type /Pages /Kids [" + kids[2] + "] /Count 1000 >>",
+                  "<< /Type /Page /MediaBox [0 0 595 842] >>"});
+}
+
 // Documents that would cost minutes are refused before any page is read.
 TEST(SidecarLimits, DocumentsPastTheWorkLimitsAreRefused) {
   const TempDir dir;
@@ -538,6 +552,8 @@ TEST(SidecarLimits, DocumentsPastTheWorkLimitsAreRefused) {
   const std::vector<Case> cases{
       {"input past 256 MiB", {huge.string()}, "", "input too large (more than 256 MiB)\n"},
       {"2,000 blank pages", {"--stdin"}, blank_pages_pdf(2000), "PDF document has too many pages (more than 1000)\n"},
+      {"a billion pages listed by shared nodes", {"--stdin"}, shared_page_tree_pdf(),
+       "PDF document has too many pages (more than 1000)\n"},
       {"one 1 GiB stream listed four times", {"--stdin"}, repeated_stream_pdf(std::uint64_t{1} << 30, 4),
        "PDF page content too large\n"},
       {"a stream within the page limit listed 4,000 times", {"--stdin"}, repeated_stream_pdf(1 << 20, 4000),
