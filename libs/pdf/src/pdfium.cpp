@@ -15,6 +15,15 @@ T* as(void* handle) {
   return static_cast<T*>(handle);
 }
 
+// Which of the stand-in's limits a document or page is past, in one line.
+std::string limit_text(const PdfiumApi& api) {
+  const unsigned long needed = api.QPDFIUM_GetLastErrorText(nullptr, 0);
+  std::string text(needed, '\0');
+  if (needed <= 1 || api.QPDFIUM_GetLastErrorText(text.data(), needed) != needed) return "past a processing limit";
+  text.resize(needed - 1);  // the terminator
+  return text;
+}
+
 std::string last_error_text(const PdfiumApi& api) {
   switch (api.FPDF_GetLastError()) {
     case FPDF_ERR_SUCCESS: return "no error reported";
@@ -23,13 +32,7 @@ std::string last_error_text(const PdfiumApi& api) {
     case FPDF_ERR_PASSWORD: return "password required or incorrect password";
     case FPDF_ERR_SECURITY: return "unsupported security scheme";
     case FPDF_ERR_PAGE: return "page not found or content error";
-    case QPDFIUM_ERR_LIMIT: {
-      std::string text(api.QPDFIUM_GetLastErrorText(nullptr, 0), '\0');
-      text.resize(api.QPDFIUM_GetLastErrorText(text.data(), static_cast<unsigned long>(text.size())) > text.size()
-                      ? 0
-                      : text.size() - 1);
-      return text.empty() ? std::string("past a processing limit") : text;
-    }
+    case QPDFIUM_ERR_LIMIT: return limit_text(api);
     default: return "unknown error";
   }
 }

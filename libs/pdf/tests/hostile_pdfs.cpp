@@ -96,8 +96,8 @@ Bytes pdf_with_nested_forms(int levels, int fan_out, bool in_annotation) {
                                   content));
   }
   if (!in_annotation) return one_page(pdf, "<< /XObject << /F " + RawPdf::ref(next) + " >> >>", "/F Do\n");
-  const int annot = pdf.add("<< /Type /Annot /Subtype /Square /Rect [0 0 200 200] /AP << /N " + RawPdf::ref(next) +
-                            " >> >>");
+  const int annot =
+      pdf.add("<< /Type /Annot /Subtype /Square /Rect [0 0 200 200] /AP << /N " + RawPdf::ref(next) + " >> >>");
   return one_page(pdf, "<< >>", "", "/Annots [" + RawPdf::ref(annot) + "]");
 }
 
@@ -105,15 +105,18 @@ Bytes pdf_with_type3_text(int levels, int glyphs) {
   RawPdf pdf;
   int next = pdf.add(RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 1 1]", "0 0 m 1 1 l S"));
   for (int level = 1; level < levels; ++level) {
-    next = pdf.add(RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /F " +
-                                      RawPdf::ref(next) + " >> >>",
-                                  "/F Do /F Do"));
+    next = pdf.add(RawPdf::stream(
+        "/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /F " + RawPdf::ref(next) + " >> >>",
+        "/F Do /F Do"));
   }
   const int glyph = pdf.add(RawPdf::stream("", "1 0 0 0 1 1 d1 /F Do"));
-  const int font = pdf.add("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [0.001 0 0 0.001 0 0] "
-                           "/CharProcs << /a " + RawPdf::ref(glyph) + " >> /Encoding << /Differences [97 /a] >> "
-                           "/FirstChar 97 /LastChar 97 /Widths [1] /Resources << /XObject << /F " + RawPdf::ref(next) +
-                           " >> >> >>");
+  const int font = pdf.add(
+      "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [0.001 0 0 0.001 0 0] "
+      "/CharProcs << /a " +
+      RawPdf::ref(glyph) +
+      " >> /Encoding << /Differences [97 /a] >> "
+      "/FirstChar 97 /LastChar 97 /Widths [1] /Resources << /XObject << /F " +
+      RawPdf::ref(next) + " >> >> >>");
   return one_page(pdf, "<< /Font << /T3 " + RawPdf::ref(font) + " >> >>",
                   "BT /T3 12 Tf 10 10 Td (" + std::string(static_cast<std::size_t>(glyphs), 'a') + ") Tj ET\n");
 }
@@ -180,7 +183,8 @@ std::string jpx_codestream_header(std::uint32_t width, std::uint32_t height, std
 std::string jp2_file_header(std::uint32_t width, std::uint32_t height) {
   std::string out("\x00\x00\x00\x0CjP  \x0D\x0A\x87\x0A", 12);
   out += be(20, 4) + "ftypjp2 " + be(0, 4) + "jp2 ";
-  const std::string ihdr = be(22, 4) + "ihdr" + be(height, 4) + be(width, 4) + be(3, 2) + "\x07\x07" + be(0, 1) + be(0, 1);
+  const std::string ihdr =
+      be(22, 4) + "ihdr" + be(height, 4) + be(width, 4) + be(3, 2) + "\x07\x07" + be(0, 1) + be(0, 1);
   out += be(8 + ihdr.size(), 4) + "jp2h" + ihdr;
   out += be(0, 4) + "jp2c" + jpx_codestream_header(width, height, 3);
   return out;

@@ -28,7 +28,8 @@ std::string hex(const std::string& data) {
 }
 
 const std::string kSizeLimit = " pixels is over the limit of 150 million pixels or 32767 pixels a side";
-const std::string kDraws = "page draws forms, patterns and images more than 100000 times (each counted as often as it is drawn)";
+const std::string kDraws =
+    "page draws forms, patterns and images more than 100000 times (each counted as often as it is drawn)";
 
 struct Refusal {
   const char* name;
@@ -39,35 +40,46 @@ struct Refusal {
 std::vector<Refusal> refusals() {
   const std::string jpx = "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /JPXDecode";
   return {
-      {"JPEG 2000 image declaring 30000 x 30000", pdf_with_image("/Width 30000 /Height 30000 " + jpx, jpx_codestream_header(30000, 30000, 3)),
+      {"JPEG 2000 image declaring 30000 x 30000",
+       pdf_with_image("/Width 30000 /Height 30000 " + jpx, jpx_codestream_header(30000, 30000, 3)),
        "image of 30000 × 30000" + kSizeLimit},
       {"JPEG 2000 codestream larger than its dictionary says",
        pdf_with_image("/Width 100 /Height 100 " + jpx, jpx_codestream_header(30000, 30000, 3)),
        "JPEG 2000 image of 30000 × 30000" + kSizeLimit},
-      {"JP2 file larger than its dictionary says", pdf_with_image("/Width 100 /Height 100 " + jpx, jp2_file_header(20000, 20000)),
+      {"JP2 file larger than its dictionary says",
+       pdf_with_image("/Width 100 /Height 100 " + jpx, jp2_file_header(20000, 20000)),
        "JPEG 2000 image of 20000 × 20000" + kSizeLimit},
       {"JBIG2 page of 131000 x 131000",
-       pdf_with_image("/Width 100 /Height 100 /ImageMask true /Filter /JBIG2Decode", jbig2_page_information(131000, 131000)),
+       pdf_with_image("/Width 100 /Height 100 /ImageMask true /Filter /JBIG2Decode",
+                      jbig2_page_information(131000, 131000)),
        "JBIG2 image of 131000 × 131000" + kSizeLimit},
       {"JBIG2 data whose segments cannot be walked",
-       pdf_with_image("/Width 100 /Height 100 /ImageMask true /Filter /JBIG2Decode", std::string("\0\0\0\0\x30\xE0", 6)),
+       pdf_with_image("/Width 100 /Height 100 /ImageMask true /Filter /JBIG2Decode",
+                      std::string("\0\0\0\0\x30\xE0", 6)),
        "image data could not be checked for its size"},
-      {"JPEG frame of 20000 x 10000", pdf_with_image("/Width 100 /Height 100 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode", jpeg_header(20000, 10000)),
+      {"JPEG frame of 20000 x 10000",
+       pdf_with_image("/Width 100 /Height 100 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode",
+                      jpeg_header(20000, 10000)),
        "JPEG image of 20000 × 10000" + kSizeLimit},
       {"JPEG wrapped in ASCII hex",
-       pdf_with_image("/Width 100 /Height 100 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter [/ASCIIHexDecode /DCTDecode]",
-                      hex(jpeg_header(40000, 400))),
+       pdf_with_image(
+           "/Width 100 /Height 100 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter [/ASCIIHexDecode /DCTDecode]",
+           hex(jpeg_header(40000, 400))),
        "JPEG image of 40000 × 400" + kSizeLimit},
       {"Flate image of 20000 x 20000",
-       pdf_with_image("/Width 20000 /Height 20000 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode", flate("x")),
+       pdf_with_image("/Width 20000 /Height 20000 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
+                      flate("x")),
        "image of 20000 × 20000" + kSizeLimit},
       {"fax rows of 100000 columns",
-       pdf_with_image("/Width 100 /Height 100 /ImageMask true /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 100000 >>", "x"),
+       pdf_with_image(
+           "/Width 100 /Height 100 /ImageMask true /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 100000 >>",
+           "x"),
        "image of 100000 × 1" + kSizeLimit},
       {"inline image 40000 wide", pdf_with_inline_image("/W 40000 /H 10 /CS /G /BPC 8", "x"),
        "image of 40000 × 10" + kSizeLimit},
       {"a 108 MB image drawn five times",
-       pdf_with_image("/Width 6000 /Height 6000 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode", flate("x"), 5),
+       pdf_with_image("/Width 6000 /Height 6000 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
+                      flate("x"), 5),
        "page images decode to more than 512 MiB (each image counted as often as it is drawn)"},
       {"22 forms each drawing the next twice", pdf_with_nested_forms(22, 2), kDraws},
       {"the same forms as an annotation's appearance", pdf_with_nested_forms(22, 2, true), kDraws},
@@ -112,7 +124,8 @@ TEST(PageBudget, PagesWithinTheLimitsAreRead) {
       {"10 forms each drawing the next twice (1023 draws)", pdf_with_nested_forms(10, 2)},
       {"a glyph drawing 10 forms of doubling draws, shown 50 times", pdf_with_type3_text(10, 50)},
       {"a 1 MiB stream listed three times", pdf_with_repeated_content(std::size_t{1} << 20, 3)},
-      {"a 1000 x 1000 image drawn twice", pdf_with_image("/Width 1000 /Height 1000 " + grey, flate(std::string(1000000, '\x80')), 2)},
+      {"a 1000 x 1000 image drawn twice",
+       pdf_with_image("/Width 1000 /Height 1000 " + grey, flate(std::string(1000000, '\x80')), 2)},
   };
   for (const auto& c : cases) {
     ScriptedOcr ocr;

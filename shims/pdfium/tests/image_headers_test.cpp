@@ -60,7 +60,9 @@ std::string codestream(std::uint32_t x, std::uint32_t y, std::uint32_t x0 = 0, s
   return s;
 }
 
-std::string box(const std::string& type, const std::string& content) { return be(8 + content.size(), 4) + type + content; }
+std::string box(const std::string& type, const std::string& content) {
+  return be(8 + content.size(), 4) + type + content;
+}
 
 TEST(ImageHeaders, Jpeg2000CodestreamSizes) {
   const std::string signature = box("jP  ", "\x0D\x0A\x87\x0A") + box("ftyp", "jp2 " + be(0, 4) + "jp2 ");
@@ -73,10 +75,12 @@ TEST(ImageHeaders, Jpeg2000CodestreamSizes) {
       {"bare codestream", codestream(30000, 20000), {{30000, 20000}}},
       {"image area after its offset", codestream(1100, 900, 100, 100), {{1000, 800}}},
       {"offset past the image", codestream(100, 100, 200, 0), std::nullopt},
-      {"JP2 file", signature + box("jp2h", box("ihdr", be(10, 4) + be(10, 4))) + box("jp2c", codestream(640, 480)),
+      {"JP2 file",
+       signature + box("jp2h", box("ihdr", be(10, 4) + be(10, 4))) + box("jp2c", codestream(640, 480)),
        {{640, 480}}},
       {"JP2 codestream box running to the end", signature + be(0, 4) + "jp2c" + codestream(64, 48), {{64, 48}}},
-      {"JP2 box with an 8-byte length", signature + be(1, 4) + "xml " + be(16 + 3, 8) + "<a>" + box("jp2c", codestream(9, 8)),
+      {"JP2 box with an 8-byte length",
+       signature + be(1, 4) + "xml " + be(16 + 3, 8) + "<a>" + box("jp2c", codestream(9, 8)),
        {{9, 8}}},
       {"JP2 without a codestream", signature + box("jp2h", ""), std::nullopt},
       {"neither", "GIF89a", std::nullopt},
@@ -107,10 +111,11 @@ TEST(ImageHeaders, Jbig2SegmentSizes) {
     std::string data;
     std::optional<Sizes> sizes;
   };
-  const std::string referring_long = be(3, 4) + be(38, 1) + be(0xE0000009, 4) + be(0, 2) + be(0, 9) + be(1, 1) +
-                                     be(17, 4) + region(70000, 5);
+  const std::string referring_long =
+      be(3, 4) + be(38, 1) + be(0xE0000009, 4) + be(0, 2) + be(0, 9) + be(1, 1) + be(17, 4) + region(70000, 5);
   const Case cases[] = {
-      {"page and a generic region", segment(0, 48, page_info(2480, 3508)) + segment(1, 38, region(131000, 131000) + "xx"),
+      {"page and a generic region",
+       segment(0, 48, page_info(2480, 3508)) + segment(1, 38, region(131000, 131000) + "xx"),
        Sizes{{2480, 3508}, {131000, 131000}}},
       {"striped page of unknown height", segment(0, 48, page_info(1000, 0xFFFFFFFF, 0x8000 | 256)), Sizes{{1000, 256}}},
       {"pattern dictionary's collective bitmap", segment(0, 16, be(0, 1) + be(8, 1) + be(8, 1) + be(99999, 4)),

@@ -52,16 +52,25 @@ void segment_sizes(const Reader& r, unsigned type, std::uint64_t d, std::uint64_
     case 16:  // pattern dictionary: flags, pattern width and height, largest grey value
       if (fits(7)) out.push_back({(r.be(d + 3, 4) + 1) * r.at(d + 1), r.at(d + 2), 1});
       break;
-    case 4: case 6: case 7:      // text regions
-    case 20: case 22: case 23:   // halftone regions
-    case 36: case 38: case 39:   // generic regions
-    case 40: case 42: case 43:   // refinement regions
+    case 4:
+    case 6:
+    case 7:  // text regions
+    case 20:
+    case 22:
+    case 23:  // halftone regions
+    case 36:
+    case 38:
+    case 39:  // generic regions
+    case 40:
+    case 42:
+    case 43:  // refinement regions
       if (fits(8)) out.push_back({r.be(d, 4), r.be(d + 4, 4), 1});
       if ((type == 20 || type == 22 || type == 23) && fits(17 + 1 + 8)) {
         out.push_back({r.be(d + 18, 4), r.be(d + 22, 4), 1});  // the grid of grey values
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -91,7 +100,7 @@ std::optional<CodedSize> jpeg_size(std::span<const std::uint8_t> data) {
     }
     pos += 2;
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no length
-    if (marker == 0xD9 || marker == 0xDA) return std::nullopt;          // image data before any frame
+    if (marker == 0xD9 || marker == 0xDA) return std::nullopt;           // image data before any frame
     if (!r.has(pos, 2)) return std::nullopt;
     const std::uint64_t length = r.be(pos, 2);
     if (length < 2) return std::nullopt;
@@ -160,7 +169,7 @@ std::optional<std::vector<CodedSize>> jbig2_sizes(std::span<const std::uint8_t> 
     if (length == 0xFFFFFFFF) return std::nullopt;
     const std::uint64_t available = pos <= r.size() ? std::min(length, r.size() - pos) : 0;
     segment_sizes(r, type, pos, available, out);
-    if (type == 51) break;  // end of file
+    if (type == 51) break;          // end of file
     if (available < length) break;  // truncated: the decoder stops here too
     pos += length;
   }

@@ -176,8 +176,8 @@ std::string pixels_text(std::uint64_t w, std::uint64_t h) { return std::to_strin
 void check_size(std::uint64_t w, std::uint64_t h, const char* what) {
   if (w > kMaxImageSide || h > kMaxImageSide || mul_sat(w, h) > kMaxImagePixels) {
     throw Refused{std::string(what) + " of " + pixels_text(w, h) + " pixels is over the limit of " +
-                  std::to_string(kMaxImagePixels / 1'000'000) + " million pixels or " +
-                  std::to_string(kMaxImageSide) + " pixels a side"};
+                  std::to_string(kMaxImagePixels / 1'000'000) + " million pixels or " + std::to_string(kMaxImageSide) +
+                  " pixels a side"};
   }
 }
 
@@ -283,7 +283,8 @@ class Walker {
     const Key key{id.getObj(), id.getGen(), own.isDictionary() ? INT64_MIN : context_id(outer_resources), font.id};
     if (auto it = forms_.find(key); it != forms_.end()) return it->second;
     if (active_.count(id)) throw Refused{"page has forms or glyphs that draw themselves"};
-    if (depth > kMaxFormNesting) throw Refused{"page nests forms more than " + std::to_string(kMaxFormNesting) + " deep"};
+    if (depth > kMaxFormNesting)
+      throw Refused{"page nests forms more than " + std::to_string(kMaxFormNesting) + " deep"};
     active_.insert(id);
     auto content = decode(form);
     Cost cost{1, content->size(), 0};
@@ -325,7 +326,7 @@ class Walker {
     std::string last_name;
     bool in_inline_dict = false;
     std::string inline_dict;
-    std::vector<Font> saved_fonts;   // q … Q restores the font
+    std::vector<Font> saved_fonts;  // q … Q restores the font
     std::uint64_t shown_bytes = 0;  // the string operands of the next operator
     for (;;) {
       QPDFTokenizer::Token token = tokenizer.readToken(input, "content", true, 0);
@@ -396,17 +397,15 @@ class Walker {
   Cost image_cost(QPDFObjectHandle image) {
     const QPDFObjGen id = image.getObjGen();
     if (auto it = images_.find(id); it != images_.end()) return it->second;
-    ImageParts parts{image.getDict(), false, [image](Pipeline& p) mutable {
-                       image.pipeStreamData(&p, 0, qpdf_dl_none, true, false);
-                     }};
+    ImageParts parts{image.getDict(), false,
+                     [image](Pipeline& p) mutable { image.pipeStreamData(&p, 0, qpdf_dl_none, true, false); }};
     Cost cost{1, 0, image_bytes(parts, QPDFObjectHandle::newNull())};
     // A soft mask and a stencil mask are images decoded with it.
     for (const char* key : {"/SMask", "/Mask"}) {
       QPDFObjectHandle mask = image.getDict().getKey(key);
       if (!mask.isStream() || mask.getObjGen() == id) continue;
-      ImageParts mask_parts{mask.getDict(), false, [mask](Pipeline& p) mutable {
-                              mask.pipeStreamData(&p, 0, qpdf_dl_none, true, false);
-                            }};
+      ImageParts mask_parts{mask.getDict(), false,
+                            [mask](Pipeline& p) mutable { mask.pipeStreamData(&p, 0, qpdf_dl_none, true, false); }};
       cost.image_bytes = add_sat(cost.image_bytes, image_bytes(mask_parts, QPDFObjectHandle::newNull()));
     }
     images_.emplace(id, cost);
@@ -442,7 +441,8 @@ class Walker {
     if (cs.isArray() && cs.getArrayNItems() > 0) {
       QPDFObjectHandle family = cs.getArrayItem(0);
       if (family.isNameAndEquals("/ICCBased") && cs.getArrayNItems() > 1 && cs.getArrayItem(1).isStream()) {
-        return static_cast<unsigned>(std::clamp<std::int64_t>(int_of(cs.getArrayItem(1).getDict().getKey("/N"), 4), 1, 32));
+        return static_cast<unsigned>(
+            std::clamp<std::int64_t>(int_of(cs.getArrayItem(1).getDict().getKey("/N"), 4), 1, 32));
       }
       if (family.isNameAndEquals("/DeviceN") && cs.getArrayNItems() > 1 && cs.getArrayItem(1).isArray()) {
         return static_cast<unsigned>(std::clamp(cs.getArrayItem(1).getArrayNItems(), 1, 32));
@@ -463,9 +463,11 @@ class Walker {
     if (w <= 0 || h <= 0) return 0;  // not drawn: the renderer refuses it
     check_size(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h), "image");
     const bool mask = key_of(parts, "/ImageMask", "/IM").isBool() && key_of(parts, "/ImageMask", "/IM").getBoolValue();
-    const std::int64_t bpc = mask ? 1 : std::clamp<std::int64_t>(int_of(key_of(parts, "/BitsPerComponent", "/BPC"), 8), 1, 16);
+    const std::int64_t bpc =
+        mask ? 1 : std::clamp<std::int64_t>(int_of(key_of(parts, "/BitsPerComponent", "/BPC"), 8), 1, 16);
     const unsigned comps = mask ? 1 : components(key_of(parts, "/ColorSpace", "/CS"), resources);
-    const std::uint64_t row = (mul_sat(mul_sat(static_cast<std::uint64_t>(w), comps), static_cast<std::uint64_t>(bpc)) + 7) / 8;
+    const std::uint64_t row =
+        (mul_sat(mul_sat(static_cast<std::uint64_t>(w), comps), static_cast<std::uint64_t>(bpc)) + 7) / 8;
     std::uint64_t bytes = mul_sat(row, static_cast<std::uint64_t>(h));
 
     std::vector<QPDFObjectHandle> filters = as_list(key_of(parts, "/Filter", "/F"));
@@ -496,7 +498,8 @@ class Walker {
       const auto size = jpx_size(data.span());
       if (!size) throw Refused{unreadable};
       check_size(size->width, size->height, "JPEG 2000 image");
-      const std::uint64_t samples = mul_sat(mul_sat(size->width, size->height), std::max<std::uint64_t>(size->components, 1));
+      const std::uint64_t samples =
+          mul_sat(mul_sat(size->width, size->height), std::max<std::uint64_t>(size->components, 1));
       return std::max(bytes, mul_sat(samples, 4));
     }
     // JBIG2: the whole stream, and the global segments it refers to.
@@ -529,15 +532,15 @@ class Walker {
     const std::int64_t columns = int_of(parms.getKey("/Columns"), 1);
     const std::int64_t rows = int_of(parms.getKey("/Rows"), 1);
     const std::int64_t colours = int_of(parms.getKey("/Colors"), 1);
-    if (columns < 0 || rows < 0 || colours < 1 || colours > 32) throw Refused{"image decoding parameters are out of range"};
+    if (columns < 0 || rows < 0 || colours < 1 || colours > 32)
+      throw Refused{"image decoding parameters are out of range"};
     check_size(static_cast<std::uint64_t>(columns), static_cast<std::uint64_t>(rows), "image");
   }
 
   // The codec's data: the stream's own bytes, or what its earlier filters
   // (an ASCII or Flate wrapping) decode to. True when `limit` cut it short.
-  bool read_codec_data(ImageParts& parts, std::vector<QPDFObjectHandle>& filters,
-                       std::vector<QPDFObjectHandle>& parms, std::size_t limit,
-                       std::function<bool(std::span<const std::uint8_t>)> enough, WipedBytes& out) {
+  bool read_codec_data(ImageParts& parts, std::vector<QPDFObjectHandle>& filters, std::vector<QPDFObjectHandle>& parms,
+                       std::size_t limit, std::function<bool(std::span<const std::uint8_t>)> enough, WipedBytes& out) {
     if (codec_read_ > kPageCodecReadLimit) throw Refused{"image data could not be checked for its size"};
     limit = static_cast<std::size_t>(std::min<std::uint64_t>(limit, kPageCodecReadLimit - codec_read_ + 1));
     Collector sink(out, limit, std::move(enough));
