@@ -121,6 +121,16 @@ Bytes pdf_with_type3_text(int levels, int glyphs) {
                   "BT /T3 12 Tf 10 10 Td (" + std::string(static_cast<std::size_t>(glyphs), 'a') + ") Tj ET\n");
 }
 
+Bytes pdf_with_self_showing_glyph() {
+  RawPdf pdf;
+  const int glyph = pdf.add(RawPdf::stream("", "1 0 0 0 1 1 d1 (aa) Tj"));
+  const int font = pdf.add("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [0.001 0 0 0.001 0 0] "
+                           "/CharProcs << /a " +
+                           RawPdf::ref(glyph) +
+                           " >> /Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97 /Widths [1] >>");
+  return one_page(pdf, "<< /Font << /T3 " + RawPdf::ref(font) + " >> >>", "BT /T3 12 Tf 10 10 Td (a) Tj ET\n");
+}
+
 Bytes pdf_with_self_drawing_form() {
   RawPdf pdf;
   const int form = pdf.add("");

@@ -22,6 +22,8 @@ Bytes pdf_with_nested_forms(int levels, int fan_out, bool in_annotation = false)
 // Text in a Type 3 font whose glyph "a" draws `levels` forms each drawing the
 // next twice; the page shows `glyphs` a's.
 Bytes pdf_with_type3_text(int levels, int glyphs);
+// Text in a Type 3 font whose glyph "a" shows "aa" in the same font.
+Bytes pdf_with_self_showing_glyph();
 // A form XObject that draws itself.
 Bytes pdf_with_self_drawing_form();
 // /Contents lists one Flate stream of `bytes` blanks `times` times.

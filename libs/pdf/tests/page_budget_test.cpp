@@ -84,6 +84,8 @@ std::vector<Refusal> refusals() {
       {"22 forms each drawing the next twice", pdf_with_nested_forms(22, 2), kDraws},
       {"the same forms as an annotation's appearance", pdf_with_nested_forms(22, 2, true), kDraws},
       {"ten glyphs of a Type 3 font, each drawing 15 forms of doubling draws", pdf_with_type3_text(15, 10), kDraws},
+      {"a Type 3 glyph showing text in its own font", pdf_with_self_showing_glyph(),
+       "page has Type 3 glyphs that show text in their own font"},
       {"a form that draws itself", pdf_with_self_drawing_form(), "page has forms or glyphs that draw themselves"},
       {"70 forms nested", pdf_with_nested_forms(70, 1), "page nests forms more than 64 deep"},
       {"one 30 MiB stream listed three times", pdf_with_repeated_content(std::size_t{30} << 20, 3),

@@ -213,6 +213,9 @@ class Walker {
     std::int64_t id = 0;
     Cost glyph;
   };
+  // Inside a glyph procedure the font is the one being measured; text shown
+  // in it would make a glyph's cost depend on itself.
+  static constexpr std::int64_t kFontBeingMeasured = INT64_MIN + 1;
 
   // The page's streams join into one content (an operator may take its
   // operands from the stream before); each listing counts.
@@ -297,25 +300,32 @@ class Walker {
 
   Font type3_font(QPDFObjectHandle font, QPDFObjectHandle resources, unsigned depth) {
     if (!font.isDictionary() || !font.getKey("/Subtype").isNameAndEquals("/Type3")) return {};
-    const QPDFObjGen id = font.getObjGen();
-    if (id.isIndirect()) {
-      if (auto it = fonts_.find(id); it != fonts_.end()) return it->second;
-    }
+    const std::int64_t id = font_id(font);
+    if (auto it = fonts_.find(id); it != fonts_.end()) return it->second;
     QPDFObjectHandle own = font.getKey("/Resources");
     QPDFObjectHandle glyph_resources = own.isDictionary() ? own : resources;
-    Font out{id.isIndirect() ? (std::int64_t{id.getObj()} << 16) + id.getGen() + 1 : -1, {}};
+    Font out{id, {}};
     QPDFObjectHandle procs = font.getKey("/CharProcs");
     if (procs.isDictionary()) {
       for (auto& [name, proc] : procs.getDictAsMap()) {
         if (!proc.isStream()) continue;
-        const Cost c = form_cost(proc, glyph_resources, depth);
+        const Cost c = form_cost(proc, glyph_resources, depth, Font{kFontBeingMeasured, {}});
         out.glyph.draws = std::max(out.glyph.draws, c.draws);
         out.glyph.content = std::max(out.glyph.content, c.content);
         out.glyph.image_bytes = std::max(out.glyph.image_bytes, c.image_bytes);
       }
     }
-    if (id.isIndirect()) fonts_.emplace(id, out);
+    fonts_.emplace(id, out);
     return out;
+  }
+
+  // Indirect fonts by object number, direct ones by identity (never 0).
+  std::int64_t font_id(QPDFObjectHandle font) {
+    if (font.isIndirect()) return (std::int64_t{font.getObjectID()} << 16) + font.getGeneration() + 1;
+    for (std::size_t i = 0; i < direct_fonts_.size(); ++i)
+      if (direct_fonts_[i].isSameObjectAs(font)) return -static_cast<std::int64_t>(i) - 1;
+    direct_fonts_.push_back(font);
+    return -static_cast<std::int64_t>(direct_fonts_.size());
   }
 
   void scan(WipedBytes& content, QPDFObjectHandle resources, unsigned depth, Cost& cost, Font font) {
@@ -352,7 +362,10 @@ class Walker {
       if (type != QPDFTokenizer::tt_word) continue;
       const std::string& op = token.getValue();
       // A Type 3 font's glyphs are one byte each.
-      if ((op == "Tj" || op == "TJ" || op == "'" || op == "\"") && font.id != 0) add(cost, font.glyph, shown_bytes);
+      if ((op == "Tj" || op == "TJ" || op == "'" || op == "\"") && font.id != 0) {
+        if (font.id == kFontBeingMeasured && shown_bytes > 0) throw Refused{"page has Type 3 glyphs that show text in their own font"};
+        add(cost, font.glyph, shown_bytes);
+      }
       shown_bytes = 0;
       if (op == "q") {
         saved_fonts.push_back(font);
@@ -583,7 +596,8 @@ class Walker {
 
   std::map<Key, Cost> forms_;
   std::map<QPDFObjGen, Cost> images_;
-  std::map<QPDFObjGen, Font> fonts_;
+  std::map<std::int64_t, Font> fonts_;
+  std::vector<QPDFObjectHandle> direct_fonts_;
   std::set<QPDFObjGen> active_;
   std::vector<QPDFObjectHandle> direct_contexts_;
   std::uint64_t decoded_total_ = 0;
