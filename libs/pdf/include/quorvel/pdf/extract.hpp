@@ -61,7 +61,7 @@ struct ExtractOptions {
 };
 
 // Fails only with PdfiumInit (the loader's error), Pdfium ("Failed to load PDF
-// from memory: {}", "Failed to load PDF page {n}: {}", render errors),
+// from memory: {}", "Failed to load PDF page {n}", render errors),
 // ImageEncoding, or Ocr ("Page {n} OCR failed: {}").
 Result<ocr::OcrDocument, PdfError> extract_pdf_document(std::span<const std::uint8_t> pdf,
                                                         const ocr::OcrProvider& provider);
