@@ -62,6 +62,19 @@ TEST(TokenDecoding, GivenNameAndSurnameJoinIntoOnePersonWithTheMeanScore) {
   EXPECT_FLOAT_EQ(found[0].confidence, (one_hot_score(6.0f) + one_hot_score(4.0f)) / 2.0f);
 }
 
+// A word's later pieces join its span but count in its mean score with their
+// own entity score: a word that looks like an entity only by its first piece
+// gets a low confidence, which the pack's thresholds then drop.
+TEST(TokenDecoding, LaterPiecesOfAWordCountInTheMeanScore) {
+  const std::string piece = "vu Pantoprazol.";
+  auto found = decode(piece, {{"vu", 0}, {"Pan", 5}, {"to", 0}, {"pra", 0}, {"zol", 0}, {".", 0}});
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(surface(piece, found[0]), "Pantoprazol");
+  const float outside_entity_score = 11.0f / (std::exp(6.0f) + 11.0f);
+  EXPECT_NEAR(found[0].confidence, (one_hot_score(6.0f) + 3.0f * outside_entity_score) / 4.0f, 1e-5f);
+  EXPECT_LT(found[0].confidence, 0.35f);
+}
+
 TEST(TokenDecoding, SpansFromBAndIPrefixesAndTheGapBetweenTokens) {
   struct Case {
     std::string piece;

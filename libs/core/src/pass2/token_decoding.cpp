@@ -136,15 +136,21 @@ std::vector<RawBioSpan> build_spans(std::string_view piece, const TokenLogits& t
     }
     const std::uint64_t s1 = text::floor_char_boundary(piece, std::min<std::size_t>(s, piece.size()));
     const std::uint64_t e1 = text::ceil_char_boundary(piece, std::min<std::size_t>(e, piece.size()));
+    const TokenVerdict v = score_token(tokens.logits.subspan(i * L, L));
     // A piece of the same word as the open span's last token (glued to it,
     // letters or digits on both sides) belongs to that span whatever its own
-    // label: the word's first piece decides, as a WordPiece model is read.
+    // label, as a WordPiece model is read; but it counts in the span's mean
+    // score with its own entity score, so a word only the first piece of
+    // which looks like an entity (a capitalised noun of another language)
+    // falls below the pack's threshold.
     if (is_open && s1 == spans.back().end && s1 > 0 && s1 < piece.size() &&
         is_alphanumeric(text::decode_utf8_before(piece, s1).cp) && is_alphanumeric(text::decode_utf8(piece, s1).cp)) {
-      spans.back().end = std::max<std::uint64_t>(spans.back().end, e1);
+      RawBioSpan& open = spans.back();
+      open.end = std::max<std::uint64_t>(open.end, e1);
+      open.token_count += 1;
+      open.score_sum += v.entity_score >= threshold ? v.token_score : v.entity_score;
       continue;
     }
-    const TokenVerdict v = score_token(tokens.logits.subspan(i * L, L));
     if (v.entity_score < threshold || v.winner >= label_table.size()) {
       close();
       continue;
