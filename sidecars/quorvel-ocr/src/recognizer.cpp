@@ -1,7 +1,5 @@
 #include "recognizer.hpp"
 
-#include "line_order.hpp"
-
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 #include <unicode/uchar.h>
@@ -32,7 +30,6 @@ constexpr const char* kModels = "eng+fra+nld+deu";
 const std::vector<std::string> kFallbackLanguages{"en-US", "fr-FR", "nl-NL", "de-DE"};
 
 struct Line {
-  LineBox order;
   std::string text;
   std::vector<RawWordBox> words;
 };
@@ -123,6 +120,9 @@ std::expected<Recognition, SidecarError> Recognizer::recognize(const ImageView& 
 
   const double w = image.width;
   const double h = image.height;
+  // The iterator walks blocks, paragraphs, lines and words in Tesseract's
+  // reading order, which follows the page's layout (columns, skew): the
+  // lines are kept in that order, never sorted by position.
   std::vector<Line> lines;
   std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
   if (it && !it->Empty(tesseract::RIL_WORD)) {
@@ -130,10 +130,7 @@ std::expected<Recognition, SidecarError> Recognizer::recognize(const ImageView& 
     do {
       if (it->Empty(tesseract::RIL_WORD)) continue;
       if (lines.empty() || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
-        PixelBox b;
-        it->BoundingBox(tesseract::RIL_TEXTLINE, &b.left, &b.top, &b.right, &b.bottom);
-        const RawWordBox box = normalised(b, w, h);
-        lines.push_back(Line{{box.x, box.y}, {}, {}});
+        lines.push_back(Line{});
         confidence = it->Confidence(tesseract::RIL_TEXTLINE) / 100.0f;
       }
       const std::string word = take_text(it->GetUTF8Text(tesseract::RIL_WORD));
@@ -151,7 +148,6 @@ std::expected<Recognition, SidecarError> Recognizer::recognize(const ImageView& 
     } while (it->Next(tesseract::RIL_WORD));
   }
   std::erase_if(lines, [](const Line& l) { return l.words.empty(); });
-  merge_sort(lines, [](const Line& a, const Line& b) { return comes_before(a.order, b.order); });
 
   Recognition result;
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <tiffio.h>
 #include <turbojpeg.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -175,6 +176,34 @@ std::string make_image(ImageFormat format, const std::vector<std::string>& lines
     }
   }
   return {};
+}
+
+std::string make_photo(const std::vector<std::string>& lines, double degrees) {
+  constexpr int kWidth = 1654, kHeight = 2339;
+  Surface photo(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight), cairo_surface_destroy);
+  Context cr(cairo_create(photo.get()), cairo_destroy);
+  cairo_set_source_rgb(cr.get(), 0.9, 0.9, 0.88);
+  cairo_paint(cr.get());
+  cairo_translate(cr.get(), kWidth / 2.0, kHeight / 2.0);
+  cairo_rotate(cr.get(), degrees * M_PI / 180.0);  // y points down: positive turns clockwise
+  cairo_translate(cr.get(), -kWidth / 2.0, -kHeight / 2.0);
+  cairo_set_source_rgb(cr.get(), 0.97, 0.97, 0.96);  // the sheet
+  cairo_rectangle(cr.get(), 40, 40, kWidth - 80, kHeight - 80);
+  cairo_fill(cr.get());
+  cairo_set_source_rgb(cr.get(), 0.1, 0.1, 0.12);
+  cairo_select_font_face(cr.get(), "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr.get(), 11 * 200 / 72.0);
+  double baseline = 240;
+  for (const auto& line : lines) {
+    cairo_move_to(cr.get(), 200, baseline);
+    cairo_show_text(cr.get(), line.c_str());
+    baseline += 15 * 200 / 72.0;
+  }
+  cr.reset();
+  cairo_surface_flush(photo.get());
+  std::string bytes;
+  cairo_surface_write_to_png_stream(photo.get(), append, &bytes);
+  return bytes;
 }
 
 }  // namespace quorvel_ocr::testing

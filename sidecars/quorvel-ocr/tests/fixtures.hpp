@@ -24,4 +24,9 @@ std::string make_image(ImageFormat format, const std::vector<std::string>& lines
 // `width` × `height` pixels with its lines drawn in black.
 std::string make_tiff_pages(const std::vector<std::vector<std::string>>& pages, int width, int height);
 
+// A photographed letter: an A4 page at 200 dpi (1654 × 2339 pixels) with
+// `lines` set as a letter sets them (11 pt type, 15 pt leading, left
+// aligned), turned clockwise by `degrees` on grey paper; PNG.
+std::string make_photo(const std::vector<std::string>& lines, double degrees);
+
 }  // namespace quorvel_ocr::testing

@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -342,6 +343,64 @@ TEST(SidecarImageMode, BlankImageGivesAnEmptyPage) {
   EXPECT_EQ(page["text"], "");
   EXPECT_TRUE(page["words"].empty());
   EXPECT_EQ(page["mode"], "vision-ocr");
+}
+
+// A letter photographed slightly askew: every line comes out once, in the
+// order it was written, whatever the lengths of its neighbours. (Sorting
+// lines by their bottom edges puts a short line before the long line above
+// it as soon as the skew drops the long line's end below the next line.)
+TEST(SidecarImageMode, SkewedLetterReadsItsLinesInOrder) {
+  // One word per line that no other line has (letter case and punctuation
+  // aside), so that each line can be found.
+  const std::vector<std::pair<std::string, std::string>> letter{
+      {"Bruxelles, le 14 novembre 2024", "novembre"},
+      {"Madame Claire Verhoeven", "verhoeven"},
+      {"Rue des Tanneurs 58", "tanneurs"},
+      {"1000 Bruxelles", "1000"},
+      {"Objet : votre rendez-vous de controle", "objet"},
+      {"Chere Madame,", "chere"},
+      {"Suite a votre consultation du deux mars, nous vous", "consultation"},
+      {"proposons un nouveau rendez-vous.", "nouveau"},
+      {"Il aura lieu le jeudi vingt et un mars a dix heures dans", "jeudi"},
+      {"notre service.", "notre"},
+      {"Merci de vous munir de votre carte d'identite et de la", "carte"},
+      {"liste de vos medicaments.", "liste"},
+      {"Veuillez agreer, Madame, nos salutations", "salutations"},
+      {"distinguees.", "distinguees"},
+      {"Docteur Anne Lambert", "lambert"},
+      {"Service de cardiologie", "cardiologie"},
+  };
+  std::vector<std::string> lines;
+  for (const auto& [line, key] : letter) lines.push_back(line);
+  for (const double degrees : {2.0, 3.0, -2.5}) {
+    const SidecarRun r = run_sidecar({"--image", "--stdin"}, make_photo(lines, degrees));
+    ASSERT_EQ(exit_code(r), 0) << r.err;
+    const std::string text = Json::parse(r.out)["pages"][0]["text"];
+    std::vector<std::string> read;
+    for (std::size_t start = 0; start <= text.size();) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      read.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    const auto line_with = [&](const std::string& key) -> long {
+      for (std::size_t i = 0; i < read.size(); ++i) {
+        std::istringstream words(read[i]);
+        for (std::string w; words >> w;) {
+          std::erase_if(w, [](unsigned char c) { return std::ispunct(c) != 0; });
+          std::transform(w.begin(), w.end(), w.begin(), [](unsigned char c) { return std::tolower(c); });
+          if (w == key) return static_cast<long>(i);
+        }
+      }
+      return -1;
+    };
+    long previous = -1;
+    for (const auto& [line, key] : letter) {
+      const long at = line_with(key);
+      ASSERT_NE(at, -1) << degrees << " degrees: '" << key << "' not read in\n" << text;
+      EXPECT_GT(at, previous) << degrees << " degrees: '" << key << "' out of order in\n" << text;
+      previous = at;
+    }
+  }
 }
 
 // Page 1: 30 visible characters of text layer; page 2: a picture of text;

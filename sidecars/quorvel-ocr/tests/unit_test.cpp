@@ -2,7 +2,6 @@
 // rendering sizes and image pixel formats.
 #include "command_line.hpp"
 #include "image_decode.hpp"
-#include "line_order.hpp"
 #include "native_text.hpp"
 #include "rasterize.hpp"
 
@@ -57,36 +56,6 @@ TEST(CommandLine, FlagsPathAndThreshold) {
     EXPECT_EQ(s->threshold, c.threshold) << c.args.front() << " " << c.args.back();
   }
   EXPECT_EQ(parse({}).error().message(), kUsage);
-}
-
-struct Named {
-  LineBox box;
-  char name;
-};
-
-std::string order_of(std::vector<Named> lines) {
-  merge_sort(lines, [](const Named& a, const Named& b) { return comes_before(a.box, b.box); });
-  std::string s;
-  for (const auto& l : lines) s += l.name;
-  return s;
-}
-
-TEST(LineOrder, RowsTopDownThenLeftToRight) {
-  // y grows upwards: a larger bottom edge is higher on the page.
-  EXPECT_EQ(order_of({{{0.6, 0.50}, 'R'}, {{0.1, 0.51}, 'L'}}), "LR");  // 0.01 apart: one row
-  EXPECT_EQ(order_of({{{0.1, 0.50}, 'B'}, {{0.6, 0.52}, 'T'}}), "TB");  // 0.02 apart: higher first
-  EXPECT_EQ(order_of({{{0.1, 0.2}, 'c'}, {{0.1, 0.9}, 'a'}, {{0.5, 0.9}, 'b'}, {{0.1, 0.1}, 'd'}}), "abcd");
-  // Equal boxes keep their input order.
-  EXPECT_EQ(order_of({{{0.3, 0.5}, '1'}, {{0.3, 0.5}, '2'}, {{0.3, 0.5}, '3'}}), "123");
-}
-
-TEST(LineOrder, ChainsWithinTheToleranceAreSortedDeterministically) {
-  // a~b and b~c but a is a full row above c: no strict weak order exists.
-  std::vector<Named> lines;
-  for (int i = 0; i < 40; ++i) lines.push_back({{(i * 7 % 40) / 40.0, 0.5 + 0.01 * (i % 5)}, static_cast<char>('0' + i)});
-  const std::string first = order_of(lines);
-  EXPECT_EQ(first.size(), lines.size());
-  EXPECT_EQ(order_of(lines), first);
 }
 
 TEST(NativeText, TrimsAndCountsVisibleCharacters) {
