@@ -38,6 +38,8 @@ std::expected<Settings, SidecarError> parse_command_line(std::span<const std::st
       s.force_ocr = true;
     } else if (a == "--list-languages") {
       s.list_languages = true;
+    } else if (a == "--image-stream") {
+      s.image_stream = true;
     } else if (a == "--ocr-threshold") {
       if (i + 1 == args.size()) continue;  // a trailing flag without value is ignored
       if (auto v = parse_integer(args[++i])) s.threshold = *v;

@@ -18,6 +18,9 @@ struct Settings {
   bool image = false;
   bool force_ocr = false;
   bool list_languages = false;
+  // Images one after another on standard input, one JSON line for each
+  // (image_stream.hpp); --image and --stdin are implied.
+  bool image_stream = false;
   std::string path;
   std::int64_t threshold = kDefaultThreshold;
 };

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   std::string message;
   try {
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    auto result = quorvel_ocr::run(args);
+    auto result = quorvel_ocr::run(args, [&](std::string_view line) { streams.write_output(line); });
     if (result) {
       streams.write_output(*result);
       return 0;

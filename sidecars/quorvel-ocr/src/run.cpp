@@ -2,6 +2,7 @@
 
 #include "bitmap.hpp"
 #include "command_line.hpp"
+#include "image_stream.hpp"
 #include "modes.hpp"
 #include "output.hpp"
 #include "recognizer.hpp"
@@ -78,12 +79,18 @@ SidecarError read_error(int err) {
 
 }  // namespace
 
-std::expected<std::string, SidecarError> run(std::span<const std::string_view> args) {
+std::expected<std::string, SidecarError> run(std::span<const std::string_view> args,
+                                             const std::function<void(std::string_view)>& stream_output) {
   auto settings = parse_command_line(args);
   if (!settings) return std::unexpected(settings.error());
 
   Recognizer recognizer;
   if (settings->list_languages) return encode_languages(recognizer.supported_languages());
+  if (settings->image_stream) {
+    auto streamed = run_image_stream(STDIN_FILENO, recognizer, stream_output);
+    if (!streamed) return std::unexpected(streamed.error());
+    return std::string();
+  }
 
   Input input;
   if (settings->stdin_input) {

@@ -403,6 +403,66 @@ TEST(SidecarImageMode, SkewedLetterReadsItsLinesInOrder) {
   }
 }
 
+std::string framed(const std::vector<std::string>& images) {
+  std::string stream;
+  for (const auto& image : images) stream += std::to_string(image.size()) + "\n" + image;
+  return stream;
+}
+
+std::vector<std::string> lines_of(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// One run recognises many images: each answer is the document image mode
+// prints for that image alone, on its own line, in input order.
+TEST(SidecarImageStream, AnswersEachImageAsImageModeWould) {
+  const std::vector<std::string> images{
+      make_image(ImageFormat::Png, kTrilingual, 1240, 1754),
+      make_image(ImageFormat::Png, {}, 300, 200),
+      make_image(ImageFormat::Jpeg, {"Dossier:  48213 Janssens"}, 1240, 1754),
+  };
+  const SidecarRun r = run_sidecar({"--image-stream"}, framed(images));
+  ASSERT_EQ(exit_code(r), 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  ASSERT_FALSE(r.out.empty());
+  EXPECT_EQ(r.out.back(), '\n');
+  const auto lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), images.size());
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const SidecarRun alone = run_sidecar({"--image", "--stdin"}, images[i]);
+    EXPECT_EQ(lines[i], alone.out) << "image " << i;
+  }
+
+  const SidecarRun empty = run_sidecar({"--image-stream"}, "");
+  EXPECT_EQ(exit_code(empty), 0) << empty.err;
+  EXPECT_EQ(empty.out, "");
+}
+
+TEST(SidecarImageStream, AFailureEndsTheRunAfterTheAnswersBeforeIt) {
+  const std::string good = make_image(ImageFormat::Png, {"x"}, 64, 64);
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {"undecodable image", framed({good, "not an image"}), "Failed to decode image\n"},
+      {"cut short", framed({good}) + "100\nshort", "Invalid image stream: input ended inside an image\n"},
+      {"bad length", framed({good}) + "12 \n", "Invalid image stream: bad length line\n"},
+      {"length without end", framed({good}) + "12", "Invalid image stream: input ended inside a length line\n"},
+      {"too long", framed({good}) + "268435457\n", "input too large (more than 256 MiB)\n"},
+  };
+  for (const auto& c : cases) {
+    const SidecarRun r = run_sidecar({"--image-stream"}, c.input);
+    EXPECT_EQ(exit_code(r), 1) << c.name;
+    EXPECT_EQ(r.err, c.message) << c.name;
+    EXPECT_EQ(lines_of(r.out).size(), 1u) << c.name;
+  }
+}
+
 // Page 1: 30 visible characters of text layer; page 2: a picture of text;
 // page 3: 29 visible characters, spread with blanks.
 std::string three_page_pdf() {
