@@ -2,6 +2,8 @@
 // in development builds, in the build tree's bin folder.
 #include "quorvel/ocr/sidecar_provider.hpp"
 
+#include "sidecar_session.hpp"
+
 #include <system_error>
 
 namespace quorvel::ocr {
@@ -23,4 +25,18 @@ std::vector<std::filesystem::path> default_sidecar_candidates() {
   return candidates;
 }
 
+namespace detail {
+
+// "how it is built" word: the sidecar is a CMake target of this tree.
+constexpr const char* kNotFound = "quorvel-ocr cmake Vision sidecar binary not found";
+
+std::expected<std::filesystem::path, OcrError> locate_sidecar(const SidecarSettings& settings) {
+  for (const auto& candidate : settings.candidates) {
+    std::error_code ec;
+    if (std::filesystem::exists(candidate, ec)) return candidate;
+  }
+  return std::unexpected(OcrError::unavailable(kNotFound));
+}
+
+}  // namespace detail
 }  // namespace quorvel::ocr

@@ -2,27 +2,17 @@
 
 #include "sidecar_output.hpp"
 #include "sidecar_process.hpp"
+#include "sidecar_session.hpp"
 
 #include <system_error>
 
 namespace quorvel::ocr {
 namespace {
 
-// "how it is built" word: the sidecar is a CMake target of this tree.
-constexpr const char* kNotFound = "quorvel-ocr cmake Vision sidecar binary not found";
-
-std::expected<std::filesystem::path, OcrError> locate(const SidecarSettings& settings) {
-  for (const auto& candidate : settings.candidates) {
-    std::error_code ec;
-    if (std::filesystem::exists(candidate, ec)) return candidate;
-  }
-  return std::unexpected(OcrError::unavailable(kNotFound));
-}
-
 std::expected<WipedBuffer, OcrError> invoke_sidecar(const SidecarSettings& settings,
                                                     const std::vector<std::string>& args,
                                                     std::optional<std::span<const std::uint8_t>> input) {
-  auto path = locate(settings);
+  auto path = detail::locate_sidecar(settings);
   if (!path) return std::unexpected(path.error());
   return detail::run_sidecar(*path, args, input, settings.time_limit);
 }
@@ -46,6 +36,10 @@ std::expected<OcrDocument, OcrError> SidecarOcrProvider::ocr_pdf_bytes(std::span
 std::expected<OcrDocument, OcrError> SidecarOcrProvider::ocr_image_bytes(
     std::span<const std::uint8_t> image) const {
   return read_document(invoke_sidecar(settings_, {"--image", "--stdin"}, image));
+}
+
+std::unique_ptr<OcrImageSession> SidecarOcrProvider::open_image_session() const {
+  return detail::open_sidecar_session(settings_);
 }
 
 std::expected<std::vector<OcrLanguageStatus>, OcrError> SidecarOcrProvider::list_available_ocr_languages()

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -195,6 +196,83 @@ TEST(SidecarProvider, AJobPastItsTimeLimitIsKilled) {
     EXPECT_EQ(result.error().message(), "OCR execution failed: quorvel-ocr timed out") << name;
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s) << name;
   }
+}
+
+// A fake image-stream sidecar: for every image it answers with a page whose
+// text is "<its process id> <the image's length>", and keeps the image in
+// "$D/image-<n>", n counting the images of all its runs. `on_image` runs
+// before each answer with $n set.
+std::string streaming(const std::string& on_image = "") {
+  return "printf '%s\\n' \"$@\" > \"$D/args\"; echo $$ >> \"$D/pids\"\n"
+         "while read -r len; do\n"
+         "  n=$(($(cat \"$D/count\" 2>/dev/null || echo 0) + 1)); echo $n > \"$D/count\"\n"
+         "  head -c \"$len\" > \"$D/image-$n\"\n" +
+         on_image +
+         "\n  t=\"$$ $len\"\n"
+         "  printf '{\"pageCount\":1,\"ocrUsed\":true,\"pages\":[{\"page\":1,\"mode\":\"vision-ocr\",\"text\":\"%s\","
+         "\"widthPt\":10,\"heightPt\":20,\"words\":[]}],\"combinedText\":\"%s\"}\\n' \"$t\" \"$t\"\n"
+         "done";
+}
+
+TEST(SidecarSession, OneChildServesEveryImageInTurn) {
+  const FakeSidecar fake(streaming(), {.reads_input = false});
+  const auto provider = fake.provider();
+  std::string pid;
+  {
+    auto session = provider.open_image_session();
+    const std::vector<std::string> images{"PNG\nfirst", std::string("\0\xff\n2", 4), "", std::string(300000, 'z')};
+    for (std::size_t i = 0; i < images.size(); ++i) {
+      auto doc = session->ocr_image_bytes(as_bytes(images[i]));
+      ASSERT_TRUE(doc) << i << ": " << doc.error().message();
+      const std::string text = doc->pages.at(0).text;
+      if (i == 0) pid = text.substr(0, text.find(' '));
+      EXPECT_EQ(text, pid + " " + std::to_string(images[i].size())) << i;
+      EXPECT_EQ(read_file(fake.path().parent_path() / ("image-" + std::to_string(i + 1))), images[i]) << i;
+    }
+    EXPECT_EQ(fake.args(), "--image-stream\n");
+  }
+  // The session's end ends its child.
+  ASSERT_FALSE(pid.empty());
+  EXPECT_NE(::kill(std::stoi(pid), 0), 0);
+  EXPECT_EQ(read_file(fake.path().parent_path() / "pids"), pid + "\n");
+}
+
+TEST(SidecarSession, AFailureReadsAsASingleCallsAndTheNextImageStartsAnotherChild) {
+  const FakeSidecar fake(streaming("  [ $n = 2 ] && { echo 'Failed to decode image' >&2; exit 1; }"),
+                         {.reads_input = false});
+  const auto provider = fake.provider();
+  auto session = provider.open_image_session();
+  auto first = session->ocr_image_bytes(as_bytes("one"));
+  ASSERT_TRUE(first) << first.error().message();
+  auto second = session->ocr_image_bytes(as_bytes("two"));
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().message(), "OCR execution failed: Failed to decode image");
+  auto third = session->ocr_image_bytes(as_bytes("three"));
+  ASSERT_TRUE(third) << third.error().message();
+  EXPECT_NE(third->pages.at(0).text.substr(0, third->pages.at(0).text.find(' ')),
+            first->pages.at(0).text.substr(0, first->pages.at(0).text.find(' ')));
+}
+
+TEST(SidecarSession, ChildrenThatDoNotAnswerProperlyFail) {
+  const std::vector<FailureCase> cases{
+      {"ends without an answer", "read -r len; head -c \"$len\" >/dev/null; exit 0", "invalid OCR output: "},
+      {"two answers for one image",
+       "read -r len; head -c \"$len\" >/dev/null; printf '{}\\n{}\\n'; sleep 5",
+       "invalid OCR output: more than one answer for one image"},
+      {"not JSON", "read -r len; head -c \"$len\" >/dev/null; printf 'hello\\n'; sleep 5", "invalid OCR output: "},
+      {"past the time limit", "exec sleep 30", "OCR execution failed: quorvel-ocr timed out"},
+  };
+  for (const auto& c : cases) {
+    const FakeSidecar fake(c.script, {.reads_input = false});
+    const auto start = std::chrono::steady_clock::now();
+    auto session = fake.provider(500ms).open_image_session();
+    const auto result = session->ocr_image_bytes(as_bytes("img"));
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_TRUE(result.error().message().starts_with(c.want)) << c.name << ": " << result.error().message();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 4s) << c.name;
+  }
+  const SidecarOcrProvider missing(SidecarSettings{{"/nonexistent/quorvel-ocr"}, 5s});
+  EXPECT_EQ(missing.open_image_session()->ocr_image_bytes(as_bytes("img")).error().kind, OcrError::Kind::Unavailable);
 }
 
 TEST(SidecarProvider, ConvertsPagesAndFlipsBoxesToATopLeftOrigin) {

@@ -66,5 +66,28 @@ TEST(SidecarEndToEnd, ClientReadsRecognisedImageAndLanguages) {
   for (const auto& l : *languages) EXPECT_TRUE(l.available) << l.code;
 }
 
+TEST(SidecarEndToEnd, ASessionAnswersAsSingleCallsDo) {
+  const SidecarOcrProvider provider(SidecarSettings{{QUORVEL_OCR_SIDECAR}, std::chrono::minutes(2)});
+  const std::vector<std::string> images{
+      make_image(ImageFormat::Png, {"Invoice for Anna Janssens"}, 1240, 1754),
+      make_image(ImageFormat::Png, {}, 300, 200),
+      "not an image",
+      make_image(ImageFormat::Jpeg, {"Total due today"}, 1240, 1754),
+  };
+  auto session = provider.open_image_session();
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const auto alone = provider.ocr_image_bytes(as_bytes(images[i]));
+    const auto in_session = session->ocr_image_bytes(as_bytes(images[i]));
+    ASSERT_EQ(alone.has_value(), in_session.has_value()) << i;
+    if (!alone) {
+      EXPECT_EQ(in_session.error(), alone.error()) << i;
+      continue;
+    }
+    EXPECT_EQ(in_session->combined_text, alone->combined_text) << i;
+    ASSERT_EQ(in_session->pages.size(), 1u) << i;
+    EXPECT_EQ(in_session->pages[0].words.size(), alone->pages[0].words.size()) << i;
+  }
+}
+
 }  // namespace
 }  // namespace quorvel_ocr::testing

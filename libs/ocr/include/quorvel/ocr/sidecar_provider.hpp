@@ -7,6 +7,11 @@
 // program, then (development builds only) in the build tree. A call that
 // takes longer than the time limit kills the child and fails with
 // "OCR execution failed: quorvel-ocr timed out".
+//
+// Its image session runs one "quorvel-ocr --image-stream" for all the
+// session's images (started by the first), the time limit counting per
+// image; failures read as those of single calls. The child is ended with
+// the session.
 #pragma once
 
 #include "quorvel/ocr/provider.hpp"
@@ -34,6 +39,7 @@ class SidecarOcrProvider final : public OcrProvider {
                                                      bool force_ocr) const override;
   std::expected<OcrDocument, OcrError> ocr_image_bytes(
       std::span<const std::uint8_t> image) const override;
+  std::unique_ptr<OcrImageSession> open_image_session() const override;
   std::expected<std::vector<OcrLanguageStatus>, OcrError> list_available_ocr_languages()
       const override;
 
