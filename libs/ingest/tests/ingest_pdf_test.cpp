@@ -27,12 +27,14 @@ class CountingOcr final : public ocr::OcrProvider {
 };
 
 // A one-page PDF with nothing on the page: it needs OCR.
-std::string blank_page_pdf() {
+// A page without text that draws a bar: it is sent to recognition (a blank
+// page would not be).
+std::string textless_page_pdf() {
   QPDF pdf;
   pdf.emptyPDF();
   QPDFObjectHandle page = pdf.makeIndirectObject(QPDFObjectHandle::parse(
       "<< /Type /Page /MediaBox [0 0 595 842] /Resources << >> >>"));
-  page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, ""));
+  page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, "0 0 0 rg 100 700 200 20 re f"));
   QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
   QPDFWriter writer(pdf);
   writer.setOutputMemory();
@@ -73,9 +75,9 @@ TEST(IngestPdf, FailuresReadAsOcrErrors) {
       << not_pdf.error().message();
 
   // A page that needs OCR when OCR fails: the prefix comes twice.
-  auto blank = ingest_bytes(WipedBuffer::from(blank_page_pdf()), SourceKind::Pdf, provider);
-  ASSERT_FALSE(blank);
-  EXPECT_EQ(blank.error().message(),
+  auto scan = ingest_bytes(WipedBuffer::from(textless_page_pdf()), SourceKind::Pdf, provider);
+  ASSERT_FALSE(scan);
+  EXPECT_EQ(scan.error().message(),
             "OCR error: OCR error: Page 1 OCR failed: OCR provider unavailable: no sidecar in this test");
   EXPECT_EQ(provider.calls, 1);
 }

@@ -2,6 +2,7 @@
 
 #include "annotation_layer.hpp"
 #include "layer_trust.hpp"
+#include "page_recognition.hpp"
 #include "quorvel/pdf/pdfium_loader.hpp"
 #include "recognition_image.hpp"
 #include "region_sheet.hpp"
@@ -15,10 +16,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace quorvel::pdf::extract {
 
-Result<WipedBuffer, PdfError> render_page_png(const Page& page, std::uint16_t dpi, bool for_recognition);
+Result<std::optional<WipedBuffer>, PdfError> render_page_png(const Page& page, std::uint16_t dpi, bool for_recognition);
 
 namespace {
 
@@ -77,21 +79,104 @@ std::string merge_ocr_lines(std::string_view layer_trimmed, std::string_view ocr
   return result;
 }
 
-PdfError page_ocr_error(std::size_t number, const ocr::OcrError& error) {
-  return PdfError::ocr("Page " + std::to_string(number) + " OCR failed: " + error.message());
+PdfError page_ocr_error(std::size_t number, std::string_view why) {
+  return PdfError::ocr("Page " + std::to_string(number) + " OCR failed: " + std::string(why));
 }
 
-// The regions read on their own, as one text and the words on the page.
-Result<RegionReading, PdfError> recognise_regions(const Page& page, std::size_t number,
-                                                  std::span<const NormBox> regions, const ocr::OcrProvider& provider) {
+void append_words(std::vector<OcrWord>& to, std::vector<OcrWord>&& words) {
+  to.insert(to.end(), std::make_move_iterator(words.begin()), std::make_move_iterator(words.end()));
+}
+
+// What the PDFium thread reads and renders of a page. Recognition, when the
+// page needs it, completes it on a worker from these alone.
+struct PageReading {
+  OcrPage out;
+  TextLayer layer;
+  std::string layer_trimmed;
+  AnnotationLayer annotations;
+  bool sparse = false;
+  bool recognise = false;             // sparse, an image, glyph outlines
+  std::vector<SampleWord> sample_words;  // a digital page's words to check its layer against,
+  std::vector<RegionSheet> samples;      // and their crops
+  std::optional<WipedBuffer> png;     // the page for recognition; none when it is blank
+  std::vector<RegionSheet> regions;   // the annotations' rectangles on their own
+};
+
+PageReading read_page_layer(const Page& page, std::size_t number, const ExtractOptions& options,
+                            std::vector<std::string>& word_fonts) {
+  PageReading r;
+  r.out.page = number;
+  const float width = page.width();
+  const float height = page.height();
+  r.out.width_pt = std::isnan(width) ? 1.0f : std::max(width, 1.0f);
+  r.out.height_pt = std::isnan(height) ? 1.0f : std::max(height, 1.0f);
+  const PixelSize px = page_pixel_size(width, height, static_cast<float>(kOcrDpi) / 72.0f);
+
+  if (auto text_page = page.load_text_page()) {
+    r.layer = read_text_layer(page, *text_page, px);
+    if (options.verify_text_layer) {  // fonts are read only when the layer is checked
+      for (const std::size_t first : r.layer.word_first_chars)
+        word_fonts.push_back(text_page->font_name(static_cast<int>(first)));
+    }
+  }
+  r.layer_trimmed = text::trim_white_space(r.layer.text);
+  r.annotations = read_annotation_layer(page, px);
+
+  r.sparse = count_non_ws(r.layer_trimmed) < kOcrThreshold;
+  // An annotation with an appearance (a filled field, a stamp) is drawn into
+  // the page but is not in the text layer: recognition reads it too.
+  const bool has_image = objects_iter_contains_image(page.objects(), 0) || page.has_annotation_with_appearance();
+  const bool outlines = filled_curve_segments(page.objects(), 0) >= kOutlineCurves;
+  r.recognise = r.sparse || has_image || outlines;
+  return r;
+}
+
+// The images recognition may need, rendered while PDFium is at hand: a
+// digital page's word sample when its layer is to be checked, and, since
+// a layer that fails the check makes the page recognised, the page and its
+// annotation crops as for any recognised page.
+Status<PdfError> render_for_recognition(const Page& page, PageReading& r, const ExtractOptions& options,
+                                        std::span<const std::string> word_fonts) {
+  if (!r.recognise && options.verify_text_layer) {
+    std::vector<SampleWord> samples = sample_words(r.layer.words, word_fonts);
+    if (samples.size() >= kMinComparedWords) {
+      std::vector<NormBox> boxes;
+      for (const SampleWord& s : samples) boxes.push_back(s.box);
+      auto sheets = render_region_sheets(page, boxes);
+      if (!sheets) return std::unexpected(sheets.error());
+      r.samples = std::move(*sheets);
+      r.sample_words = std::move(samples);
+    }
+    if (r.samples.empty()) return {};  // nothing to check it against: trusted
+  }
+  auto png = render_page_for_recognition(page, kOcrDpi);
+  if (!png) return std::unexpected(png.error());
+  r.png = std::move(*png);
+  auto regions = render_region_sheets(page, r.annotations.regions);
+  if (!regions) return std::unexpected(regions.error());
+  r.regions = std::move(*regions);
+  return {};
+}
+
+bool needs_recognition(const PageReading& r) { return r.png || !r.samples.empty() || !r.regions.empty(); }
+
+OcrPage digital_page(PageReading&& r) {
+  OcrPage& out = r.out;
+  out.mode = "digital";
+  out.text = merge_ocr_lines(r.layer_trimmed, r.annotations.text);
+  out.words = std::move(r.layer.words);
+  append_words(out.words, std::move(r.annotations.words));
+  return std::move(out);
+}
+
+// Sheets of regions read on their own, as one text and the words on the page.
+Result<RegionReading, PdfError> recognise_sheets(std::vector<RegionSheet>& sheets, std::size_t number,
+                                                 ocr::OcrImageSession& ocr) {
   RegionReading all;
-  if (regions.empty()) return all;
-  auto sheets = render_region_sheets(page, regions);
-  if (!sheets) return std::unexpected(sheets.error());
-  for (RegionSheet& sheet : *sheets) {
-    auto recognised = provider.ocr_image_bytes(sheet.png.bytes());
+  for (RegionSheet& sheet : sheets) {
+    auto recognised = ocr.ocr_image_bytes(sheet.png.bytes());
     sheet.png.wipe();
-    if (!recognised) return std::unexpected(page_ocr_error(number, recognised.error()));
+    if (!recognised) return std::unexpected(page_ocr_error(number, recognised.error().message()));
     RegionReading read = read_region_sheet(*recognised, sheet);
     if (!all.text.empty() && !read.text.empty()) all.text.push_back('\n');
     all.text += read.text;
@@ -103,106 +188,81 @@ Result<RegionReading, PdfError> recognise_regions(const Page& page, std::size_t 
   return all;
 }
 
-// A digital page's layer, checked against a recognised sample of its words
-// in every font.
-Result<bool, PdfError> layer_matches_sample(const Page& page, std::size_t number, const TextLayer& layer,
-                                            const std::vector<std::string>& word_fonts,
-                                            const ocr::OcrProvider& provider) {
-  const std::vector<SampleWord> samples = sample_words(layer.words, word_fonts);
-  if (samples.size() < kMinComparedWords) return true;
-  std::vector<NormBox> boxes;
-  for (const SampleWord& s : samples) boxes.push_back(s.box);
-  auto read = recognise_regions(page, number, boxes, provider);
-  if (!read) return std::unexpected(read.error());
-  // Crop by crop where the words' places are known, else as a whole.
-  return !sample_disagrees(samples, read->region_texts) && !layer_disagrees(layer.text, read->text);
-}
-
-void append_words(std::vector<OcrWord>& to, std::vector<OcrWord>&& words) {
-  to.insert(to.end(), std::make_move_iterator(words.begin()), std::make_move_iterator(words.end()));
-}
-
-Result<OcrPage, PdfError> read_page(const Page& page, std::size_t number, const ocr::OcrProvider& provider,
-                                    const ExtractOptions& options, bool& ocr_used) {
-  OcrPage out;
-  out.page = number;
-  const float width = page.width();
-  const float height = page.height();
-  out.width_pt = std::isnan(width) ? 1.0f : std::max(width, 1.0f);
-  out.height_pt = std::isnan(height) ? 1.0f : std::max(height, 1.0f);
-  const PixelSize px = page_pixel_size(width, height, static_cast<float>(kOcrDpi) / 72.0f);
-
-  TextLayer layer;
-  std::vector<std::string> word_fonts;  // read only when the layer is checked
-  if (auto text_page = page.load_text_page()) {
-    layer = read_text_layer(page, *text_page, px);
-    if (options.verify_text_layer) {
-      for (const std::size_t first : layer.word_first_chars) word_fonts.push_back(text_page->font_name(static_cast<int>(first)));
-    }
-  }
-  const std::string layer_trimmed(text::trim_white_space(layer.text));
-
-  AnnotationLayer annotations = read_annotation_layer(page, px);
-
-  const bool sparse = count_non_ws(layer_trimmed) < kOcrThreshold;
-  // An annotation with an appearance (a filled field, a stamp) is drawn into
-  // the page but is not in the text layer: recognition reads it too.
-  const bool has_image = objects_iter_contains_image(page.objects(), 0) || page.has_annotation_with_appearance();
-  const bool outlines = filled_curve_segments(page.objects(), 0) >= kOutlineCurves;
+// The page from its reading and what recognition reads in its images (a
+// blank page reads as nothing). On a worker: no PDFium here.
+Result<OcrPage, PdfError> recognise_page(PageReading&& r, ocr::OcrImageSession& ocr) {
+  const std::size_t number = r.out.page;
   bool untrusted = false;
-  if (!sparse && !has_image && !outlines && options.verify_text_layer) {
-    auto matches = layer_matches_sample(page, number, layer, word_fonts, provider);
-    if (!matches) return std::unexpected(matches.error());
-    untrusted = !*matches;
-  }
-  if (!sparse && !has_image && !outlines && !untrusted) {
-    out.mode = "digital";
-    out.text = merge_ocr_lines(layer_trimmed, annotations.text);
-    out.words = std::move(layer.words);
-    append_words(out.words, std::move(annotations.words));
-    return out;
+  if (!r.samples.empty()) {
+    auto read = recognise_sheets(r.samples, number, ocr);
+    if (!read) return std::unexpected(read.error());
+    // Crop by crop where the words' places are known, else as a whole.
+    untrusted = sample_disagrees(r.sample_words, read->region_texts) || layer_disagrees(r.layer.text, read->text);
+    if (!untrusted) return digital_page(std::move(r));
   }
 
-  auto png = render_page_for_recognition(page, kOcrDpi);
-  if (!png) return std::unexpected(png.error());
-  auto recognised = provider.ocr_image_bytes(png->bytes());
-  png->wipe();
-  if (!recognised) return std::unexpected(page_ocr_error(number, recognised.error()));
+  OcrDocument recognised;
+  if (r.png) {
+    auto page = ocr.ocr_image_bytes(r.png->bytes());
+    r.png->wipe();
+    if (!page) return std::unexpected(page_ocr_error(number, page.error().message()));
+    recognised = std::move(*page);
+  }
+  OcrPage& out = r.out;
   std::string ocr_text =
-      recognised->pages.empty() ? std::move(recognised->combined_text) : std::move(recognised->pages.front().text);
+      recognised.pages.empty() ? std::move(recognised.combined_text) : std::move(recognised.pages.front().text);
   std::vector<OcrWord> ocr_words;
-  for (auto& p : recognised->pages) {
+  for (auto& p : recognised.pages) {
     for (auto& w : p.words) ocr_words.push_back(std::move(w));
   }
   // What the page shows is not what its layer says: the recognised text is
   // the page's text.
-  if (!sparse && !untrusted) untrusted = layer_disagrees(layer_trimmed, ocr_text);
-  if (sparse) {
+  if (!r.sparse && !untrusted) untrusted = layer_disagrees(r.layer_trimmed, ocr_text);
+  if (r.sparse) {
     out.mode = "ocr";
-    out.text = text::trim_white_space(ocr_text).empty() ? layer_trimmed : std::move(ocr_text);
+    out.text = text::trim_white_space(ocr_text).empty() ? std::move(r.layer_trimmed) : std::move(ocr_text);
     out.words = std::move(ocr_words);
-    append_words(out.words, std::move(layer.words));
+    append_words(out.words, std::move(r.layer.words));
   } else if (untrusted) {
     out.mode = "ocr";
     out.text = std::move(ocr_text);
     out.words = std::move(ocr_words);
   } else {
     out.mode = "mixed";
-    out.text = merge_ocr_lines(layer_trimmed, ocr_text);
-    out.words = std::move(layer.words);
+    out.text = merge_ocr_lines(r.layer_trimmed, ocr_text);
+    out.words = std::move(r.layer.words);
     append_words(out.words, std::move(ocr_words));
   }
-  ocr_used = true;
 
   // Annotations: their text as the layer would hold it, then what
   // recognition reads in their rectangles cut out on their own.
-  out.text = merge_ocr_lines(out.text, annotations.text);
-  append_words(out.words, std::move(annotations.words));
-  auto regions = recognise_regions(page, number, annotations.regions, provider);
+  out.text = merge_ocr_lines(out.text, r.annotations.text);
+  append_words(out.words, std::move(r.annotations.words));
+  auto regions = recognise_sheets(r.regions, number, ocr);
   if (!regions) return std::unexpected(regions.error());
   out.text = merge_ocr_lines(out.text, regions->text);
   append_words(out.words, std::move(regions->words));
-  return out;
+  return std::move(out);
+}
+
+// With no recogniser: for a page whose images turned out to hold nothing.
+class NothingRead final : public ocr::OcrImageSession {
+ public:
+  std::expected<OcrDocument, ocr::OcrError> ocr_image_bytes(std::span<const std::uint8_t>) override {
+    return std::unexpected(ocr::OcrError::execution("no recognition for a blank page"));
+  }
+};
+
+bool is_flat(std::span<const std::uint8_t> rgba) {
+  if (rgba.size() < 4) return true;
+  std::uint32_t first = 0;
+  std::memcpy(&first, rgba.data(), 4);
+  for (std::size_t at = 4; at + 4 <= rgba.size(); at += 4) {
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, rgba.data() + at, 4);
+    if (pixel != first) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -249,14 +309,18 @@ bool objects_iter_contains_image(const PageObjects& objects, unsigned depth) {
 }
 
 Result<WipedBuffer, PdfError> render_page_to_png(const Page& page, std::uint16_t dpi) {
-  return render_page_png(page, dpi, false);
+  auto png = render_page_png(page, dpi, false);
+  if (!png) return std::unexpected(png.error());
+  return std::move(**png);
 }
 
-Result<WipedBuffer, PdfError> render_page_for_recognition(const Page& page, std::uint16_t dpi) {
+Result<std::optional<WipedBuffer>, PdfError> render_page_for_recognition(const Page& page, std::uint16_t dpi) {
   return render_page_png(page, dpi, true);
 }
 
-Result<WipedBuffer, PdfError> render_page_png(const Page& page, std::uint16_t dpi, bool for_recognition) {
+// For recognition: normalised, and none when the page renders as one flat
+// colour (nothing to read, so no recogniser is started for it).
+Result<std::optional<WipedBuffer>, PdfError> render_page_png(const Page& page, std::uint16_t dpi, bool for_recognition) {
   const auto effective = std::clamp<std::uint16_t>(dpi, 72, 300);
   const float scale = static_cast<float>(effective) / 72.0f;
   const PixelSize px = page_pixel_size(page.width(), page.height(), scale);
@@ -269,12 +333,15 @@ Result<WipedBuffer, PdfError> render_page_png(const Page& page, std::uint16_t dp
   if (bitmap->stride() != static_cast<int>(px.width) * 4 || bitmap->pixels().size() < needed) {
     return std::unexpected(PdfError::pdfium("Unexpected RGBA buffer size during page render"));
   }
-  if (for_recognition) normalise_for_recognition(bitmap->pixels(), px.width, px.height, std::size_t{px.width} * 4);
+  if (for_recognition) {
+    if (is_flat(bitmap->pixels().first(static_cast<std::size_t>(needed)))) return std::nullopt;
+    normalise_for_recognition(bitmap->pixels(), px.width, px.height, std::size_t{px.width} * 4);
+  }
   auto view = image::wrap_rgba(bitmap->pixels(), px.width, px.height);
   if (!view) return std::unexpected(PdfError::image_encoding(view.error()));
   auto png = image::encode_png(*view);
   if (!png) return std::unexpected(PdfError::image_encoding(png.error()));
-  return std::move(*png);  // the bitmap zeroes its pixels as it goes
+  return std::optional<WipedBuffer>(std::move(*png));  // the bitmap zeroes its pixels as it goes
 }
 
 Result<OcrDocument, PdfError> extract_pdf_document(std::span<const std::uint8_t> pdf,
@@ -290,18 +357,55 @@ Result<OcrDocument, PdfError> extract_pdf_document(std::span<const std::uint8_t>
   if (!document) return std::unexpected(PdfError::pdfium("Failed to load PDF from memory: " + document.error()));
 
   OcrDocument out;
-  const int count = document->page_count();
-  for (int index = 0; index < count; ++index) {
-    const auto number = static_cast<std::size_t>(index) + 1;
-    auto page = document->load_page(index);
-    // A page we cannot read would go unscrubbed: fail rather than stop short.
-    if (!page) {
-      return std::unexpected(PdfError::pdfium("Failed to load PDF page " + std::to_string(number) + ": " + page.error()));
+  out.pages.resize(static_cast<std::size_t>(std::max(document->page_count(), 0)));
+  {
+    // PDFium work here, in page order; recognition on the workers, each
+    // task filling its own page.
+    PageRecognition recognition(provider, recognition_workers(options.ocr_workers),
+                                [](std::size_t index, const char* what) { return page_ocr_error(index + 1, what); });
+    for (std::size_t index = 0; index < out.pages.size(); ++index) {
+      const std::size_t number = index + 1;
+      auto page = document->load_page(static_cast<int>(index));
+      // A page we cannot read would go unscrubbed: fail rather than stop short.
+      if (!page) {
+        recognition.fail(index,
+                         PdfError::pdfium("Failed to load PDF page " + std::to_string(number) + ": " + page.error()));
+        break;
+      }
+      std::vector<std::string> word_fonts;
+      PageReading reading = read_page_layer(*page, number, options, word_fonts);
+      if (!reading.recognise && !options.verify_text_layer) {
+        out.pages[index] = digital_page(std::move(reading));
+        continue;
+      }
+      auto slot = recognition.reserve();
+      if (!slot) break;  // an earlier page failed
+      if (auto rendered = render_for_recognition(*page, reading, options, word_fonts); !rendered) {
+        recognition.fail(index, rendered.error());
+        break;
+      }
+      if (!needs_recognition(reading)) {  // a blank page, or a layer with nothing to check
+        NothingRead nothing;
+        auto read = reading.recognise ? recognise_page(std::move(reading), nothing) : digital_page(std::move(reading));
+        if (!read) {
+          recognition.fail(index, read.error());
+          break;
+        }
+        out.pages[index] = std::move(*read);
+        continue;
+      }
+      recognition.submit(std::move(*slot), index,
+                         [reading = std::move(reading), &result = out.pages[index]](
+                             ocr::OcrImageSession& ocr) mutable -> Result<void, PdfError> {
+                           auto read = recognise_page(std::move(reading), ocr);
+                           if (!read) return std::unexpected(read.error());
+                           result = std::move(*read);
+                           return {};
+                         });
     }
-    auto read = read_page(*page, number, provider, options, out.ocr_used);
-    if (!read) return std::unexpected(read.error());
-    out.pages.push_back(std::move(*read));
+    if (auto done = recognition.finish(); !done) return std::unexpected(done.error());
   }
+  out.ocr_used = std::any_of(out.pages.begin(), out.pages.end(), [](const OcrPage& p) { return p.mode != "digital"; });
   for (const auto& page : out.pages) {
     const std::string_view trimmed = text::trim_white_space(page.text);
     if (trimmed.empty()) continue;

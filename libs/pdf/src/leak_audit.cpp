@@ -5,15 +5,9 @@
 #include "quorvel/pdf/extract.hpp"
 #include "quorvel/pdf/pdfium_loader.hpp"
 
-#include <asio/post.hpp>
-#include <asio/thread_pool.hpp>
+#include "page_recognition.hpp"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <optional>
-#include <semaphore>
-#include <thread>
 
 namespace quorvel::pdf::audit {
 namespace {
@@ -22,13 +16,8 @@ constexpr std::uint16_t kAuditDpi = 200;
 
 struct PageOutcome {
   std::vector<LeakFinding> text_layer;
-  std::optional<Result<std::vector<LeakFinding>, PdfError>> ocr;
+  std::vector<LeakFinding> ocr;
 };
-
-std::size_t worker_count(const AuditOptions& options) {
-  if (options.ocr_workers > 0) return options.ocr_workers;
-  return std::max(1u, std::thread::hardware_concurrency());
-}
 
 // The text layer's terms, then its identifiers (their kinds go to `seen`,
 // so that recognition of the same page does not report them again).
@@ -52,19 +41,14 @@ Status<PdfError> check_text_layer(const Page& page, std::size_t n, std::span<con
 }
 
 // The PDFium half: text layers on this thread, recognition of the rendered
-// pages on the pool. Returns the pages' findings in page order.
+// pages on the recognition workers. Returns the pages' findings in page order.
 Result<std::vector<LeakFinding>, PdfError> audit_rendered_pages(std::span<const std::uint8_t> bytes,
                                                                 std::span<const Needle> needles,
                                                                 std::size_t object_page_count,
                                                                 const ocr::OcrProvider& provider,
                                                                 const AuditOptions& options) {
-  const std::size_t workers = worker_count(options);
   std::vector<PageOutcome> pages;
-  std::optional<PdfError> render_error;  // ends the page loop at its page
-  std::size_t looked_at = 0;              // pages before this one were reached
-  std::atomic<bool> stop{false};
-  std::counting_semaphore<> free_workers(static_cast<std::ptrdiff_t>(workers));
-  asio::thread_pool pool(workers);
+  std::size_t looked_at = 0;  // pages before this one were reached
   std::vector<LeakFinding> document_findings;
   {
     auto pdfium = pdfium_loader::load_pdfium();
@@ -78,7 +62,12 @@ Result<std::vector<LeakFinding>, PdfError> audit_rendered_pages(std::span<const 
                                                  std::to_string(object_page_count)});
     }
     pages.resize(count);
-    for (std::size_t i = 0; i < count && !stop.load(); ++i) {
+    PageRecognition recognition(provider, recognition_workers(options.ocr_workers),
+                                [](std::size_t index, const char* what) {
+                                  return PdfError::leak_audit("OCR audit failed on page " + std::to_string(index + 1) +
+                                                              ": " + what);
+                                });
+    for (std::size_t i = 0; i < count; ++i) {
       const std::size_t n = i + 1;
       looked_at = n;
       auto page = doc->load_page(static_cast<int>(i));
@@ -89,46 +78,36 @@ Result<std::vector<LeakFinding>, PdfError> audit_rendered_pages(std::span<const 
       }
       IdentifierSeen seen;
       if (auto layer = check_text_layer(*page, n, needles, options.identifiers, seen, pages[i].text_layer); !layer) {
-        render_error = layer.error();
+        recognition.fail(i, layer.error());
         break;
       }
       if (needles.empty() && !options.identifiers) continue;
-      free_workers.acquire();
-      if (stop.load()) {
-        free_workers.release();
-        break;
-      }
+      auto slot = recognition.reserve();
+      if (!slot) break;  // an earlier page failed
       auto png = extract::render_page_for_recognition(*page, kAuditDpi);
       if (!png) {
-        free_workers.release();
-        render_error = png.error();
+        recognition.fail(i, png.error());
         break;
       }
-      asio::post(pool, [&, i, n, png = std::move(*png), seen = std::move(seen)]() mutable {
-        try {
-          pages[i].ocr = ocr_audit_page(png, n, needles, provider, options.identifiers, seen);
-        } catch (const std::exception& e) {
-          pages[i].ocr = std::unexpected(PdfError::leak_audit("OCR audit failed on page " + std::to_string(n) +
-                                                              ": " + e.what()));
-        }
-        if (!*pages[i].ocr) stop.store(true);
-        png.wipe();
-        free_workers.release();
-      });
+      if (!*png) continue;  // one flat colour: nothing on it can be read
+      recognition.submit(std::move(*slot), i,
+                         [&, n, png = std::move(**png), seen = std::move(seen), &result = pages[i].ocr](
+                             ocr::OcrImageSession& ocr) mutable -> Result<void, PdfError> {
+                           auto found = ocr_audit_page(png, n, needles, ocr, options.identifiers, std::move(seen));
+                           png.wipe();
+                           if (!found) return std::unexpected(found.error());
+                           result = std::move(*found);
+                           return {};
+                         });
     }
-  }  // PDFium is released here; recognition needs only the page images
-  pool.join();
-
-  // The first failure in page order, as if the pages had been done one by one.
-  for (std::size_t i = 0; i < looked_at; ++i)
-    if (pages[i].ocr && !*pages[i].ocr) return std::unexpected(pages[i].ocr->error());
-  if (render_error) return std::unexpected(*render_error);
+    // Pages are released with PDFium; recognition needs only the page images.
+    if (auto done = recognition.finish(); !done) return std::unexpected(done.error());
+  }
 
   std::vector<LeakFinding> findings = std::move(document_findings);
   for (PageOutcome& page : std::span(pages).first(looked_at)) {
     for (LeakFinding& f : page.text_layer) findings.push_back(std::move(f));
-    if (page.ocr)
-      for (LeakFinding& f : **page.ocr) findings.push_back(std::move(f));
+    for (LeakFinding& f : page.ocr) findings.push_back(std::move(f));
   }
   return findings;
 }

@@ -6,7 +6,6 @@
 #include <quorvel/text/unicode.hpp>
 #include <quorvel/text/utf8.hpp>
 
-#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -54,7 +53,7 @@ bool check_ocr_text_for_needles(std::string_view text, std::size_t page, std::ui
 
 Result<std::vector<LeakFinding>, PdfError> ocr_audit_page(const WipedBuffer& png, std::size_t page,
                                                           std::span<const Needle> needles,
-                                                          const ocr::OcrProvider& provider,
+                                                          ocr::OcrImageSession& ocr,
                                                           const IdentifierDetector& identifiers,
                                                           IdentifierSeen identifiers_seen) {
   std::vector<LeakFinding> findings;
@@ -82,16 +81,13 @@ Result<std::vector<LeakFinding>, PdfError> ocr_audit_page(const WipedBuffer& png
     return std::move(*pixels);
   };
 
-  auto upright = provider.ocr_image_bytes(png.bytes());
+  auto upright = ocr.ocr_image_bytes(png.bytes());
   if (!upright) {
     return std::unexpected(PdfError::leak_audit("OCR audit failed on page " + std::to_string(page) + ": " +
                                                 upright.error().message()));
   }
-  // The picture is needed to tell bars from words only when there are words.
-  const bool has_words = std::any_of(upright->pages.begin(), upright->pages.end(),
-                                     [](const ocr::OcrPage& p) { return !p.words.empty(); });
   std::optional<image::Image> pixels;
-  if (identifiers && has_words) {
+  if (identifiers) {
     auto decoded = decode();
     if (!decoded) return std::unexpected(decoded.error());
     pixels = std::move(*decoded);
@@ -109,7 +105,7 @@ Result<std::vector<LeakFinding>, PdfError> ocr_audit_page(const WipedBuffer& png
     const image::Image turned = image::rotate_clockwise(pixels->view(), rotation);
     auto turned_png = image::encode_png(turned.view());
     if (!turned_png) return std::unexpected(PdfError::image_encoding(turned_png.error()));
-    auto recognised = provider.ocr_image_bytes(turned_png->bytes());
+    auto recognised = ocr.ocr_image_bytes(turned_png->bytes());
     turned_png->wipe();
     if (!recognised) {
       return std::unexpected(PdfError::leak_audit("OCR audit failed on page " + std::to_string(page) + " (" +

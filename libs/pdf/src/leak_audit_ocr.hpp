@@ -1,5 +1,6 @@
 // OCR of one rendered page for the leak audit, with the rotation retries.
-// Needs no PDFium, so the audit runs it on worker threads.
+// Needs no PDFium, so the audit runs it on the recognition workers, each
+// with its own image session.
 #pragma once
 
 #include "quorvel/pdf/leak_audit.hpp"
@@ -15,7 +16,7 @@ namespace quorvel::pdf::audit {
 // reported at most once for the page.
 Result<std::vector<LeakFinding>, PdfError> ocr_audit_page(const WipedBuffer& png, std::size_t page,
                                                           std::span<const Needle> needles,
-                                                          const ocr::OcrProvider& provider,
+                                                          ocr::OcrImageSession& ocr,
                                                           const IdentifierDetector& identifiers = {},
                                                           IdentifierSeen seen = {});
 

@@ -1,11 +1,17 @@
 // Extraction over real PDFs (made at test time) and a scripted OCR provider.
 #include "fake_ocr.hpp"
 #include "fixtures.hpp"
+#include "picture_ocr.hpp"
 
 #include <quorvel/image/image.hpp>
 #include <quorvel/pdf/extract.hpp>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
 
 namespace quorvel::pdf {
 namespace {
@@ -28,7 +34,7 @@ const PageLayout kDigital{.runs = {{72, 100, "Patient Jane Doe was seen on the w
                                  {72, 130, "Discharge planned for next week."}}};
 
 Result<ocr::OcrDocument, PdfError> extract(const Bytes& pdf, const ScriptedOcr& ocr) {
-  return extract::extract_pdf_document(pdf, ocr);
+  return extract::extract_pdf_document(pdf, ocr, {.ocr_workers = 1});
 }
 
 TEST(Extract, ThirtyVisibleCharactersAreDigitalTwentyNineAreRecognised) {
@@ -148,16 +154,17 @@ TEST(Extract, BlankMiddlePageLeavesOneBlankLineBetweenTheOthers) {
   ASSERT_TRUE(doc) << doc.error().message();
   ASSERT_EQ(doc->page_count, 3u);
   EXPECT_EQ(doc->pages[1].page, 2u);
+  EXPECT_EQ(doc->pages[1].mode, "ocr");
   EXPECT_EQ(doc->pages[1].text, "");
   EXPECT_EQ(doc->combined_text, doc->pages[0].text + "\n\n" + doc->pages[2].text);
-  EXPECT_EQ(ocr.images.size(), 1u);
+  EXPECT_TRUE(ocr.images.empty());  // a blank page has nothing to recognise
 }
 
 TEST(Extract, OcrFailureNamesThePage) {
   ScriptedOcr ocr;
   ocr.then(ScriptedOcr::page("one"));
   ocr.then(std::unexpected(ocr::OcrError::execution("sidecar crashed")));
-  auto doc = extract(testing::make_text_pdf({PageLayout{}, PageLayout{}, PageLayout{}}), ocr);
+  auto doc = extract(testing::make_text_pdf({line_page(5), line_page(5), line_page(5)}), ocr);
   ASSERT_FALSE(doc);
   EXPECT_EQ(doc.error().kind, PdfError::Kind::Ocr);
   EXPECT_EQ(doc.error().message(), "OCR error: Page 2 OCR failed: OCR execution failed: sidecar crashed");
@@ -201,6 +208,74 @@ TEST(Extract, ContentBeyondTheDecompressionBudgetRefusesThePage) {
             "PDFium error: Failed to load PDF page 1: page content is more than 64 MiB (each stream counted as often "
             "as it is drawn)");
   EXPECT_TRUE(ocr.images.empty());
+}
+
+// Pages told apart by their width, each with a little text: sparse, so recognised.
+Bytes pages_by_width(int count) {
+  std::vector<PageLayout> pages;
+  for (int n = 1; n <= count; ++n) pages.push_back({.width = 100.0 + 36 * n, .height = 200, .runs = {{10, 20, "p"}}});
+  return testing::make_text_pdf(pages);
+}
+
+int page_of(const image::Image& img) { return static_cast<int>(std::lround((img.width() - 278) / 100.0)); }
+
+TEST(Extract, PagesAreRecognisedSeveralAtOnceAndComeOutInPageOrder) {
+  std::atomic<int> running{0};
+  std::atomic<int> most{0};
+  testing::PictureOcr ocr([&](const image::Image& img) -> std::expected<std::string, std::string> {
+    const int n = page_of(img);
+    const int now = ++running;
+    most = std::max(most.load(), now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 * (13 - n)));  // early pages finish last
+    --running;
+    return "text of page " + std::to_string(n);
+  });
+  auto doc = extract::extract_pdf_document(pages_by_width(12), ocr, {.ocr_workers = 3});
+  ASSERT_TRUE(doc) << doc.error().message();
+  ASSERT_EQ(doc->pages.size(), 12u);
+  for (std::size_t i = 0; i < 12; ++i) {
+    EXPECT_EQ(doc->pages[i].page, i + 1);
+    EXPECT_EQ(doc->pages[i].text, "text of page " + std::to_string(i + 1));
+  }
+  EXPECT_TRUE(doc->combined_text.starts_with("text of page 1\n\ntext of page 2\n\n"));
+  EXPECT_EQ(ocr.calls(), 12);
+  EXPECT_GT(most.load(), 1);
+  EXPECT_LE(most.load(), 3);
+  EXPECT_LE(ocr.sessions(), 3);  // one per worker: a recogniser serves many pages
+}
+
+TEST(Extract, TheFirstFailingPageInPageOrderIsReported) {
+  testing::PictureOcr ocr([&](const image::Image& img) -> std::expected<std::string, std::string> {
+    const int n = page_of(img);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 * (7 - n)));
+    if (n == 3 || n == 4) return std::unexpected("sidecar failed on " + std::to_string(n));
+    return std::string("text");
+  });
+  auto doc = extract::extract_pdf_document(pages_by_width(6), ocr, {.ocr_workers = 4});
+  ASSERT_FALSE(doc);
+  EXPECT_EQ(doc.error().message(), "OCR error: Page 3 OCR failed: OCR execution failed: sidecar failed on 3");
+}
+
+// Empty pages of 1 × 1 pt, as a generator may make them by the thousand:
+// none starts a recogniser, and each reads as an empty recognised page.
+TEST(Extract, BlankPagesAreNotRecognised) {
+  std::vector<PageLayout> pages(300, PageLayout{.width = 1, .height = 1, .runs = {}});
+  pages.push_back({.width = 136, .height = 200, .runs = {{10, 20, "p"}}});
+  testing::PictureOcr ocr([](const image::Image&) -> std::expected<std::string, std::string> { return "Anna"; });
+  auto doc = extract::extract_pdf_document(testing::make_text_pdf(pages), ocr);
+  ASSERT_TRUE(doc) << doc.error().message();
+  ASSERT_EQ(doc->page_count, 301u);
+  for (std::size_t i = 0; i < 300; ++i) {
+    EXPECT_EQ(doc->pages[i].page, i + 1);
+    EXPECT_EQ(doc->pages[i].mode, "ocr");
+    EXPECT_EQ(doc->pages[i].text, "");
+    EXPECT_TRUE(doc->pages[i].words.empty());
+  }
+  EXPECT_EQ(doc->pages[300].text, "Anna");
+  EXPECT_EQ(doc->combined_text, "Anna");
+  EXPECT_TRUE(doc->ocr_used);
+  EXPECT_EQ(ocr.calls(), 1);
+  EXPECT_EQ(ocr.sessions(), 1);
 }
 
 }  // namespace

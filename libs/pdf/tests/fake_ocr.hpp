@@ -1,11 +1,13 @@
 // An OCR provider for tests: answers each page image with the next scripted
-// result and remembers the images it was given.
+// result and remembers the images it was given. The answers go out in the
+// order of the calls: extract with one OCR worker where the order matters.
 #pragma once
 
 #include <quorvel/ocr/provider.hpp>
 
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <vector>
 
 namespace quorvel::pdf::testing {
@@ -35,6 +37,7 @@ class ScriptedOcr : public ocr::OcrProvider {
     return std::unexpected(ocr::OcrError::execution("not used"));
   }
   std::expected<ocr::OcrDocument, ocr::OcrError> ocr_image_bytes(std::span<const std::uint8_t> image) const override {
+    std::lock_guard lock(mutex_);
     images.emplace_back(image.begin(), image.end());
     if (answers_.empty()) return page("");
     Answer a = std::move(answers_.front());
@@ -49,6 +52,7 @@ class ScriptedOcr : public ocr::OcrProvider {
 
  private:
   mutable std::deque<Answer> answers_;
+  mutable std::mutex mutex_;
 };
 
 }  // namespace quorvel::pdf::testing

@@ -27,7 +27,7 @@ const PageLayout kDigital{.runs = {{72, 100, "Patient Jane Doe was seen on the w
 
 Result<ocr::OcrDocument, PdfError> extract_with(const char* fault, const Bytes& pdf, const ScriptedOcr& ocr) {
   Fault f(fault);
-  return extract::extract_pdf_document(pdf, ocr);
+  return extract::extract_pdf_document(pdf, ocr, {.ocr_workers = 1});
 }
 
 TEST(Faults, TheFaultyLibraryIsTheOneLoaded) {

@@ -104,7 +104,7 @@ TEST(OcrAuditPage, RotationRetries) {
       const auto it = c.text.find(turn);
       return it == c.text.end() ? std::string("short text") : it->second;
     });
-    auto findings = ocr_audit_page(png, 4, needles, ocr);
+    auto findings = ocr_audit_page(png, 4, needles, *ocr.open_image_session());
     ASSERT_TRUE(findings.has_value()) << c.name;
     EXPECT_EQ(calls, c.expected_calls) << c.name;
     std::vector<std::string> details;
@@ -119,7 +119,7 @@ TEST(OcrAuditPage, Failures) {
   testing::PictureOcr upright_fails([](const image::Image&) -> std::expected<std::string, std::string> {
     return std::unexpected(std::string("boom"));
   });
-  auto e1 = ocr_audit_page(png, 2, needles, upright_fails);
+  auto e1 = ocr_audit_page(png, 2, needles, *upright_fails.open_image_session());
   ASSERT_FALSE(e1);
   EXPECT_EQ(e1.error().message(),
             "Post-export leak audit error: OCR audit failed on page 2: OCR execution failed: boom");
@@ -128,7 +128,7 @@ TEST(OcrAuditPage, Failures) {
     if (turn_of(img) == 0) return std::string("tiny");
     return std::unexpected(std::string("boom"));
   });
-  auto e2 = ocr_audit_page(png, 2, needles, turned_fails);
+  auto e2 = ocr_audit_page(png, 2, needles, *turned_fails.open_image_session());
   ASSERT_FALSE(e2);
   EXPECT_EQ(e2.error().message(),
             "Post-export leak audit error: OCR audit failed on page 2 (270\u00b0): OCR execution failed: boom");
@@ -146,7 +146,7 @@ TEST(OcrAuditPage, Failures) {
       return std::vector<ocr::OcrLanguageStatus>{};
     }
   } blind;
-  auto e3 = ocr_audit_page(junk, 5, needles, blind);
+  auto e3 = ocr_audit_page(junk, 5, needles, *blind.open_image_session());
   ASSERT_FALSE(e3);
   EXPECT_EQ(e3.error().kind, PdfError::Kind::ImageEncoding);
   EXPECT_THAT(e3.error().text, ::testing::StartsWith("Failed to decode page 5 PNG for rotated OCR audit: "));

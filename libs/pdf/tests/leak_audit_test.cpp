@@ -49,9 +49,12 @@ TEST(LeakAudit, BurnInOutputWithoutTermsPassesWithoutOcr) {
   EXPECT_EQ(ocr.calls(), 0);
 }
 
+// Something drawn, so that the page is not blank: blank pages are not recognised.
+const std::string kMark = "0 0 0 rg 10 10 30 8 re f";
+
 TEST(LeakAudit, EachSourceReportsInPageOrder) {
   FixtureLayout layout;
-  layout.pages = {FixturePage("BT /F1 14 Tf 20 150 Td (Dear Jan Peeters,) Tj ET"), FixturePage()};
+  layout.pages = {FixturePage("BT /F1 14 Tf 20 150 Td (Dear Jan Peeters,) Tj ET"), FixturePage(kMark)};
   const std::string pdf = testing::make_fixture_pdf(layout);
   testing::PictureOcr ocr(says("Dear Jan Peeters"));
   const std::vector<std::string> terms = {" Jan Peeters ", "J"};
@@ -70,7 +73,7 @@ std::string pages_by_width(int count) {
   FixtureLayout layout;
   layout.pages.clear();
   for (int n = 1; n <= count; ++n) {
-    layout.pages.emplace_back();
+    layout.pages.emplace_back(kMark);
     layout.pages.back().width = static_cast<float>(100 + 36 * n);  // 200 dpi: 100 px per 36 pt
   }
   return testing::make_fixture_pdf(layout);
@@ -101,6 +104,7 @@ TEST(LeakAudit, ConcurrentRecognitionKeepsPageOrderAndItsBound) {
                           LeakFinding{"ocr:page_5", "Forbidden string 'Jan Peeters' remained readable by OCR on page 5"}));
   EXPECT_EQ(ocr.calls(), 6);
   EXPECT_LE(most.load(), 3);
+  EXPECT_LE(ocr.sessions(), 3);  // one per worker, whatever the pages
 }
 
 TEST(LeakAudit, FirstFailureInPageOrderEndsTheAudit) {
@@ -116,6 +120,26 @@ TEST(LeakAudit, FirstFailureInPageOrderEndsTheAudit) {
   ASSERT_FALSE(report.has_value());
   EXPECT_EQ(report.error().message(),
             "Post-export leak audit error: OCR audit failed on page 3: OCR execution failed: sidecar failed on 3");
+}
+
+TEST(LeakAudit, BlankPagesAreNotRecognised) {
+  FixtureLayout layout;
+  layout.pages.clear();
+  for (int n = 0; n < 150; ++n) {
+    layout.pages.emplace_back();
+    layout.pages.back().width = 1;
+    layout.pages.back().height = 1;
+  }
+  layout.pages.emplace_back(kMark);  // and one page that shows something
+  const std::string pdf = testing::make_fixture_pdf(layout);
+  testing::PictureOcr ocr(says("Jan Peeters"));
+  const std::vector<std::string> terms = {"Jan Peeters"};
+  auto report = verify_pdf_no_leaks_with_ocr(bytes_of(pdf), terms, ocr);
+  ASSERT_TRUE(report.has_value()) << report.error().message();
+  EXPECT_THAT(report->findings, ElementsAre(LeakFinding{
+                                    "ocr:page_151", "Forbidden string 'Jan Peeters' remained readable by OCR on page 151"}));
+  EXPECT_EQ(ocr.calls(), 1);
+  EXPECT_EQ(ocr.sessions(), 1);
 }
 
 // Stands in for the rule-based pass: the kinds it recognises, in text order.
@@ -134,7 +158,7 @@ IdentifierDetector kinds_by_marker(std::atomic<int>& calls) {
 // there is no term.
 TEST(LeakAudit, ReDetectedIdentifiersAreFindingsWithoutTheirText) {
   FixtureLayout layout;
-  layout.pages = {FixturePage("BT /F1 14 Tf 20 150 Td (Call 0470 12 34 56) Tj ET"), FixturePage()};
+  layout.pages = {FixturePage("BT /F1 14 Tf 20 150 Td (Call 0470 12 34 56) Tj ET"), FixturePage(kMark)};
   const std::string pdf = testing::make_fixture_pdf(layout);
   testing::PictureOcr ocr(says("Call 0470 12 34 56 or mail an@example.org"));
   std::atomic<int> calls{0};
@@ -158,7 +182,7 @@ TEST(LeakAudit, ReDetectedIdentifiersAreFindingsWithoutTheirText) {
 
 TEST(LeakAudit, ADetectorThatCannotRunEndsTheAudit) {
   FixtureLayout layout;
-  layout.pages = {FixturePage(), FixturePage("BT /F1 14 Tf 20 150 Td (Call 0470 12 34 56) Tj ET")};
+  layout.pages = {FixturePage(kMark), FixturePage("BT /F1 14 Tf 20 150 Td (Call 0470 12 34 56) Tj ET")};
   const std::string pdf = testing::make_fixture_pdf(layout);
   testing::PictureOcr ocr(says(std::string(40, 'x')));
   AuditOptions options;

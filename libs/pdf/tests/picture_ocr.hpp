@@ -1,6 +1,7 @@
 // An OcrProvider for tests: answers each image with the text a callback
-// chooses from the decoded picture, and records the calls. Safe to call
-// from several threads, as the audit does.
+// chooses from the decoded picture, and records the calls and the image
+// sessions opened. Safe to call from several threads, as the recognition
+// workers do.
 #pragma once
 
 #include <quorvel/image/image.hpp>
@@ -43,16 +44,28 @@ class PictureOcr final : public ocr::OcrProvider {
   std::expected<std::vector<ocr::OcrLanguageStatus>, ocr::OcrError> list_available_ocr_languages() const override {
     return std::vector<ocr::OcrLanguageStatus>{};
   }
+  std::unique_ptr<ocr::OcrImageSession> open_image_session() const override {
+    {
+      std::lock_guard lock(mutex_);
+      ++sessions_;
+    }
+    return OcrProvider::open_image_session();
+  }
 
   [[nodiscard]] int calls() const {
     std::lock_guard lock(mutex_);
     return calls_;
+  }
+  [[nodiscard]] int sessions() const {
+    std::lock_guard lock(mutex_);
+    return sessions_;
   }
 
  private:
   Answer answer_;
   mutable std::mutex mutex_;
   mutable int calls_ = 0;
+  mutable int sessions_ = 0;
 };
 
 }  // namespace quorvel::pdf::testing

@@ -3,7 +3,9 @@
 // layer are read through PDFium; pages with fewer than 30 visible characters,
 // with an image, with an annotation that has an appearance, or with text
 // drawn as glyph outlines are rendered at 200 dpi, normalised for
-// recognition and sent to the OCR provider.
+// recognition and sent to the OCR provider, several pages at once (one
+// image session per worker thread); a page that renders as one flat colour
+// is not sent at all.
 //
 // What annotations show is read too: every drawn annotation's appearance
 // text (a filled field's value, a note), else its field value or /Contents,
@@ -52,6 +54,7 @@ struct PixelSize {
 PixelSize page_pixel_size(float width_pt, float height_pt, float scale);
 
 struct ExtractOptions {
+  std::size_t ocr_workers = 0;  // pages recognised at once; 0: as the cores and memory allow
   // Also check every digital page's layer against recognition of a sample
   // of its words (one small recognition call a page), and read the pages
   // whose layer disagrees from their pixels. For the redacted export, where
@@ -62,7 +65,8 @@ struct ExtractOptions {
 
 // Fails only with PdfiumInit (the loader's error), Pdfium ("Failed to load PDF
 // from memory: {}", "Failed to load PDF page {n}", render errors),
-// ImageEncoding, or Ocr ("Page {n} OCR failed: {}").
+// ImageEncoding, or Ocr ("Page {n} OCR failed: {}"); with several failing
+// pages, the first one's error.
 Result<ocr::OcrDocument, PdfError> extract_pdf_document(std::span<const std::uint8_t> pdf,
                                                         const ocr::OcrProvider& provider);
 Result<ocr::OcrDocument, PdfError> extract_pdf_document(std::span<const std::uint8_t> pdf,
@@ -72,8 +76,9 @@ Result<ocr::OcrDocument, PdfError> extract_pdf_document(std::span<const std::uin
 Result<WipedBuffer, PdfError> render_page_to_png(const Page& page, std::uint16_t dpi);
 // The same, with grey levels stretched so that light ink (60% grey) and
 // text on coloured boxes read as dark on white: what recognition is given,
-// in extraction and in the leak audit.
-Result<WipedBuffer, PdfError> render_page_for_recognition(const Page& page, std::uint16_t dpi);
+// in extraction and in the leak audit. None when the page renders as one
+// flat colour (blank): there is nothing to read.
+Result<std::optional<WipedBuffer>, PdfError> render_page_for_recognition(const Page& page, std::uint16_t dpi);
 
 // A rectangle in page points to a box normalised to the displayed page
 // (origin top-left) through page-to-device for px_w × px_h; none when a side

@@ -12,15 +12,17 @@
 // The audit never passes a page it could not look at: a page PDFium cannot
 // load and a page whose content streams cannot be read are findings.
 //
-// Recognition of rendered pages runs on up to `ocr_workers` threads (one
-// page image in memory per worker); findings come in page order whatever
-// the order the pages finish in.
+// Rendered pages are recognised several at once, by the scheduler text
+// extraction uses (up to `ocr_workers` threads, as the cores and memory
+// allow when 0, a bounded number of page images alive); findings come in
+// page order whatever the order the pages finish in. A page that renders as
+// one flat colour has nothing readable and is not recognised.
 //
 // Terms only find what the scrub already knew. With `identifiers` set, the
 // audit also hands every final page's text layer and recognised text to
 // that detector, and each identifier it reports becomes a finding worded
 // without the identifier ("Detected NISS readable on page 2"); every page
-// is then recognised, terms or not.
+// that shows anything is then recognised, terms or not.
 #pragma once
 
 #include "quorvel/pdf/error.hpp"
@@ -49,7 +51,7 @@ namespace quorvel::pdf::audit {
 using IdentifierDetector = std::function<std::expected<std::vector<std::string>, std::string>(std::string_view text)>;
 
 struct AuditOptions {
-  std::size_t ocr_workers = 0;          // 0: one per hardware thread
+  std::size_t ocr_workers = 0;          // 0: as the cores and the memory allow
   IdentifierDetector identifiers = {};  // empty: the terms alone
 };
 
