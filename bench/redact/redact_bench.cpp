@@ -1,9 +1,11 @@
 // quorvel-redact-bench [pages]: draws a scanned document (default 10 A4
-// pages, each one 200 dpi picture of dense text naming a patient), extracts
-// it (OCR through the sidecar, not timed), then times burn-in of the
-// patient's name and number and the leak audit of the result. The same
+// pages, each one 200 dpi picture of dense text naming a patient) and times
+// what a redacted export does with it: extraction (recognition of every
+// page through the sidecar), burn-in of the patient's name and number, and
+// the leak audit of the result (recognition of every page again). The same
 // page images the audit recognises are then given to the plain `tesseract`
-// command one after another. Prints seconds for each and their ratio.
+// command one after another, once each. Prints seconds for each and the
+// ratio of the whole export to that.
 #include <quorvel/ocr/provider.hpp>
 #include <quorvel/pdf/burn_in.hpp>
 #include <quorvel/pdf/extract.hpp>
@@ -157,11 +159,12 @@ int main(int argc, char** argv) {
 
   std::printf("pages %d, %u hardware threads, audit %s with %zu finding(s)\n", pages,
               std::thread::hardware_concurrency(), report->passed ? "passed" : "FAILED", report->findings.size());
-  std::printf("extract (setup, OCR of every page)  %7.2f s\n", extract_s);
+  const double export_s = extract_s + burn_s + audit_s;
+  std::printf("extraction (OCR of every page)      %7.2f s  (%.3f s/page)\n", extract_s, extract_s / pages);
   std::printf("burn-in                             %7.2f s  (%.3f s/page)\n", burn_s, burn_s / pages);
   std::printf("leak audit                          %7.2f s  (%.3f s/page)\n", audit_s, audit_s / pages);
-  std::printf("burn-in + audit                     %7.2f s\n", burn_s + audit_s);
+  std::printf("extraction + burn-in + audit        %7.2f s\n", export_s);
   std::printf("tesseract, %d pages one by one      %7.2f s%s\n", pages, tesseract_s, tesseract_ok ? "" : " (FAILED)");
-  std::printf("ratio (burn-in + audit) / tesseract  %6.2f\n", (burn_s + audit_s) / tesseract_s);
+  std::printf("ratio (extraction + burn-in + audit) / tesseract  %6.2f\n", export_s / tesseract_s);
   return report->passed && tesseract_ok ? 0 : 1;
 }
