@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <stdexcept>
 #include <thread>
 
 namespace quorvel::pdf {
@@ -254,6 +255,15 @@ TEST(Extract, TheFirstFailingPageInPageOrderIsReported) {
   auto doc = extract::extract_pdf_document(pages_by_width(6), ocr, {.ocr_workers = 4});
   ASSERT_FALSE(doc);
   EXPECT_EQ(doc.error().message(), "OCR error: Page 3 OCR failed: OCR execution failed: sidecar failed on 3");
+
+  // A recognition that throws fails its page the same way.
+  testing::PictureOcr throwing([&](const image::Image& img) -> std::expected<std::string, std::string> {
+    if (page_of(img) == 2) throw std::runtime_error("out of memory");
+    return std::string("text");
+  });
+  auto thrown = extract::extract_pdf_document(pages_by_width(4), throwing, {.ocr_workers = 2});
+  ASSERT_FALSE(thrown);
+  EXPECT_EQ(thrown.error().message(), "OCR error: Page 2 OCR failed: out of memory");
 }
 
 // Empty pages of 1 × 1 pt, as a generator may make them by the thousand:
