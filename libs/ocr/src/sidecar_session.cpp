@@ -10,6 +10,7 @@
 
 #include "quorvel/base/wiped_buffer.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -134,7 +135,8 @@ std::expected<OcrDocument, OcrError> SidecarImageSession::exchange(std::span<con
     if (err_idx >= 0 && fds[err_idx].revents != 0) {
       const ssize_t r = ::read(c.from_err.get(), buf, buffer.size());
       if (r > 0) {
-        errors.append(buf, std::min(static_cast<std::size_t>(r), kMaxErrorBytes - std::min(errors.size(), kMaxErrorBytes)));
+        const std::size_t room = kMaxErrorBytes - std::min(errors.size(), kMaxErrorBytes);
+        errors.append(buf, std::min(static_cast<std::size_t>(r), room));
       } else if (r == 0) {
         c.from_err.reset();
       } else if (errno != EAGAIN && errno != EINTR) {
