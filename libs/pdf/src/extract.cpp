@@ -95,11 +95,12 @@ struct PageReading {
   std::string layer_trimmed;
   AnnotationLayer annotations;
   bool sparse = false;
-  bool recognise = false;             // sparse, an image, glyph outlines
+  bool recognise = false;                // sparse, an image, glyph outlines, or a layer that failed its check
+  bool untrusted = false;                // the layer failed its check
   std::vector<SampleWord> sample_words;  // a digital page's words to check its layer against,
   std::vector<RegionSheet> samples;      // and their crops
-  std::optional<WipedBuffer> png;     // the page for recognition; none when it is blank
-  std::vector<RegionSheet> regions;   // the annotations' rectangles on their own
+  std::optional<WipedBuffer> png;        // the page for recognition; none when it is blank
+  std::vector<RegionSheet> regions;      // the annotations' rectangles on their own
 };
 
 PageReading read_page_layer(const Page& page, std::size_t number, const ExtractOptions& options,
@@ -131,10 +132,10 @@ PageReading read_page_layer(const Page& page, std::size_t number, const ExtractO
   return r;
 }
 
-// The images recognition may need, rendered while PDFium is at hand: a
-// digital page's word sample when its layer is to be checked, and, since
-// a layer that fails the check makes the page recognised, the page and its
-// annotation crops as for any recognised page.
+// The images recognition needs, rendered while PDFium is at hand: for a
+// digital page whose layer is to be checked, a sample of its words (the
+// page itself is rendered only if they disagree); for a recognised page,
+// the page and its annotation crops.
 Status<PdfError> render_for_recognition(const Page& page, PageReading& r, const ExtractOptions& options,
                                         std::span<const std::string> word_fonts) {
   if (!r.recognise && options.verify_text_layer) {
@@ -147,7 +148,7 @@ Status<PdfError> render_for_recognition(const Page& page, PageReading& r, const 
       r.samples = std::move(*sheets);
       r.sample_words = std::move(samples);
     }
-    if (r.samples.empty()) return {};  // nothing to check it against: trusted
+    return {};  // with no sample, nothing to check the layer against: trusted
   }
   auto png = render_page_for_recognition(page, kOcrDpi);
   if (!png) return std::unexpected(png.error());
@@ -157,8 +158,6 @@ Status<PdfError> render_for_recognition(const Page& page, PageReading& r, const 
   r.regions = std::move(*regions);
   return {};
 }
-
-bool needs_recognition(const PageReading& r) { return r.png || !r.samples.empty() || !r.regions.empty(); }
 
 OcrPage digital_page(PageReading&& r) {
   OcrPage& out = r.out;
@@ -188,19 +187,19 @@ Result<RegionReading, PdfError> recognise_sheets(std::vector<RegionSheet>& sheet
   return all;
 }
 
-// The page from its reading and what recognition reads in its images (a
-// blank page reads as nothing). On a worker: no PDFium here.
+// Whether a digital page's layer says what recognition reads in its sample.
+Result<bool, PdfError> layer_matches_sample(PageReading& r, ocr::OcrImageSession& ocr) {
+  auto read = recognise_sheets(r.samples, r.out.page, ocr);
+  if (!read) return std::unexpected(read.error());
+  // Crop by crop where the words' places are known, else as a whole.
+  return !sample_disagrees(r.sample_words, read->region_texts) && !layer_disagrees(r.layer.text, read->text);
+}
+
+// A recognised page from its reading and what recognition reads in its
+// images (a blank page reads as nothing). On a worker: no PDFium here.
 Result<OcrPage, PdfError> recognise_page(PageReading&& r, ocr::OcrImageSession& ocr) {
   const std::size_t number = r.out.page;
-  bool untrusted = false;
-  if (!r.samples.empty()) {
-    auto read = recognise_sheets(r.samples, number, ocr);
-    if (!read) return std::unexpected(read.error());
-    // Crop by crop where the words' places are known, else as a whole.
-    untrusted = sample_disagrees(r.sample_words, read->region_texts) || layer_disagrees(r.layer.text, read->text);
-    if (!untrusted) return digital_page(std::move(r));
-  }
-
+  bool untrusted = r.untrusted;
   OcrDocument recognised;
   if (r.png) {
     auto page = ocr.ocr_image_bytes(r.png->bytes());
@@ -358,50 +357,82 @@ Result<OcrDocument, PdfError> extract_pdf_document(std::span<const std::uint8_t>
 
   OcrDocument out;
   out.pages.resize(static_cast<std::size_t>(std::max(document->page_count(), 0)));
-  {
-    // PDFium work here, in page order; recognition on the workers, each
-    // task filling its own page.
-    PageRecognition recognition(provider, recognition_workers(options.ocr_workers),
-                                [](std::size_t index, const char* what) { return page_ocr_error(index + 1, what); });
-    for (std::size_t index = 0; index < out.pages.size(); ++index) {
-      const std::size_t number = index + 1;
-      auto page = document->load_page(static_cast<int>(index));
-      // A page we cannot read would go unscrubbed: fail rather than stop short.
-      if (!page) {
-        recognition.fail(index,
-                         PdfError::pdfium("Failed to load PDF page " + std::to_string(number) + ": " + page.error()));
-        break;
-      }
-      std::vector<std::string> word_fonts;
-      PageReading reading = read_page_layer(*page, number, options, word_fonts);
-      if (!reading.recognise && !options.verify_text_layer) {
+  // Pages whose layer failed its check: read again from their pixels.
+  std::vector<std::uint8_t> untrusted(out.pages.size(), 0);
+
+  // PDFium work here, in page order; recognition on the workers, each task
+  // filling its own page. False when the page failed (it is recorded).
+  const auto schedule = [&](PageRecognition& recognition, std::size_t index, bool layer_untrusted) -> bool {
+    const std::size_t number = index + 1;
+    auto page = document->load_page(static_cast<int>(index));
+    // A page we cannot read would go unscrubbed: fail rather than stop short.
+    if (!page) {
+      recognition.fail(index,
+                       PdfError::pdfium("Failed to load PDF page " + std::to_string(number) + ": " + page.error()));
+      return false;
+    }
+    std::vector<std::string> word_fonts;
+    PageReading reading = read_page_layer(*page, number, options, word_fonts);
+    if (layer_untrusted) reading.recognise = reading.untrusted = true;
+    if (!reading.recognise && !options.verify_text_layer) {
+      out.pages[index] = digital_page(std::move(reading));
+      return true;
+    }
+    auto slot = recognition.reserve();
+    if (!slot) return false;  // an earlier page failed
+    if (auto rendered = render_for_recognition(*page, reading, options, word_fonts); !rendered) {
+      recognition.fail(index, rendered.error());
+      return false;
+    }
+    if (!reading.recognise) {
+      if (reading.samples.empty()) {
         out.pages[index] = digital_page(std::move(reading));
-        continue;
-      }
-      auto slot = recognition.reserve();
-      if (!slot) break;  // an earlier page failed
-      if (auto rendered = render_for_recognition(*page, reading, options, word_fonts); !rendered) {
-        recognition.fail(index, rendered.error());
-        break;
-      }
-      if (!needs_recognition(reading)) {  // a blank page, or a layer with nothing to check
-        NothingRead nothing;
-        auto read = reading.recognise ? recognise_page(std::move(reading), nothing) : digital_page(std::move(reading));
-        if (!read) {
-          recognition.fail(index, read.error());
-          break;
-        }
-        out.pages[index] = std::move(*read);
-        continue;
+        return true;
       }
       recognition.submit(std::move(*slot), index,
-                         [reading = std::move(reading), &result = out.pages[index]](
+                         [reading = std::move(reading), &result = out.pages[index], &again = untrusted[index]](
                              ocr::OcrImageSession& ocr) mutable -> Result<void, PdfError> {
-                           auto read = recognise_page(std::move(reading), ocr);
-                           if (!read) return std::unexpected(read.error());
-                           result = std::move(*read);
+                           auto matches = layer_matches_sample(reading, ocr);
+                           if (!matches) return std::unexpected(matches.error());
+                           if (*matches) result = digital_page(std::move(reading));
+                           else again = 1;
                            return {};
                          });
+      return true;
+    }
+    if (!reading.png && reading.regions.empty()) {  // blank: no recogniser is started for it
+      NothingRead nothing;
+      auto read = recognise_page(std::move(reading), nothing);
+      if (!read) {
+        recognition.fail(index, read.error());
+        return false;
+      }
+      out.pages[index] = std::move(*read);
+      return true;
+    }
+    recognition.submit(std::move(*slot), index,
+                       [reading = std::move(reading), &result = out.pages[index]](
+                           ocr::OcrImageSession& ocr) mutable -> Result<void, PdfError> {
+                         auto read = recognise_page(std::move(reading), ocr);
+                         if (!read) return std::unexpected(read.error());
+                         result = std::move(*read);
+                         return {};
+                       });
+    return true;
+  };
+  const auto workers = recognition_workers(options.ocr_workers);
+  const auto on_exception = [](std::size_t index, const char* what) { return page_ocr_error(index + 1, what); };
+  {
+    PageRecognition recognition(provider, workers, on_exception);
+    for (std::size_t index = 0; index < out.pages.size(); ++index) {
+      if (!schedule(recognition, index, false)) break;
+    }
+    if (auto done = recognition.finish(); !done) return std::unexpected(done.error());
+  }
+  if (std::find(untrusted.begin(), untrusted.end(), 1) != untrusted.end()) {
+    PageRecognition recognition(provider, workers, on_exception);
+    for (std::size_t index = 0; index < out.pages.size(); ++index) {
+      if (untrusted[index] && !schedule(recognition, index, true)) break;
     }
     if (auto done = recognition.finish(); !done) return std::unexpected(done.error());
   }
