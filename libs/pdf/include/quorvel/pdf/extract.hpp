@@ -66,7 +66,8 @@ struct ExtractOptions {
 // Fails only with PdfiumInit (the loader's error), Pdfium ("Failed to load PDF
 // from memory: {}", "Failed to load PDF page {n}", render errors),
 // ImageEncoding, or Ocr ("Page {n} OCR failed: {}"); with several failing
-// pages, the first one's error.
+// pages, the first one's error (pages whose layer failed its check are read
+// again after all the others).
 Result<ocr::OcrDocument, PdfError> extract_pdf_document(std::span<const std::uint8_t> pdf,
                                                         const ocr::OcrProvider& provider);
 Result<ocr::OcrDocument, PdfError> extract_pdf_document(std::span<const std::uint8_t> pdf,
