@@ -121,6 +121,11 @@ int main(int argc, char** argv) {
   if (data_dir.empty()) data_dir = app::settings::host_app_data_dir();
 
   std::ios::sync_with_stdio(false);
+  // Every output line goes through the host's lock. std::cin is tied to
+  // std::cout by default, so each getline would flush std::cout on this
+  // thread without that lock while a worker writes an answer: lines came out
+  // twice or torn under load.
+  std::cin.tie(nullptr);
   quorvel::headless::ScriptedHost host(std::cout, data_dir);
   auto registry = std::make_shared<const quorvel::packs::PackRegistry>(quorvel::packs::PackRegistry::builtin());
   app::AppState state(app::settings::load_settings(), registry);
