@@ -66,6 +66,11 @@ TEST_F(DispatchTest, DuplicateKeysAreTrackedPerArgument) {
   CommandArgs args = args_below(*parsed, "args");
   ASSERT_EQ(args.duplicates.size(), 1u);
   EXPECT_EQ(args.duplicates[0], (KeyPath{"req", "text"}));
+  CommandArgs taken = take_args_below(*parsed, "args");
+  EXPECT_EQ(taken.value, args.value);
+  EXPECT_EQ(taken.duplicates, args.duplicates);
+  EXPECT_TRUE(parsed->value["args"].is_null()) << "moved out, not copied";
+  EXPECT_EQ(take_args_below(*parsed, "args").value, Json::object());
 
   std::string deep(600, '[');
   EXPECT_EQ(parse_json_tracking_duplicates(deep + std::string(600, ']')).error(), "JSON nested too deeply");

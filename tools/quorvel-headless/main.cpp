@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
           host.write_line(result.ok ? prefix + "\"ok\":" + result.body + "}"
                                     : prefix + "\"error\":" + quorvel::dump_json(Json(result.body)) + "}");
         };
-        if (!app::dispatch_parsed(runtime, name, app::args_below(*parsed, "args"), reply)) {
+        if (!app::dispatch_parsed(runtime, name, app::take_args_below(*parsed, "args"), reply)) {
           reply({false, app::command_not_found_text(name)});
         }
       } else if (message.contains("dialog")) {

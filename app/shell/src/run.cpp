@@ -7,6 +7,7 @@
 #include "tray.hpp"
 
 #include <quorvel/app/app_state.hpp>
+#include <quorvel/app/command_args.hpp>
 #include <quorvel/app/commands.hpp>
 #include <quorvel/app/inactivity_timer.hpp>
 #include <quorvel/app/settings.hpp>
@@ -84,9 +85,9 @@ class Shell {
     gtk_widget_set_name(GTK_WIDGET(window_), "main");
 
     PageHandlers handlers;
-    handlers.invoke = [this](std::string_view command, std::string_view args,
+    handlers.invoke = [this](std::string_view command, app::CommandArgs args,
                              std::function<void(bool, std::string)> done) {
-      return runtime_.handle(command, args, [done = std::move(done)](app::CommandResult result) {
+      return app::dispatch_parsed(runtime_, command, std::move(args), [done = std::move(done)](app::CommandResult result) {
         done(result.ok, std::move(result.body));
       });
     };

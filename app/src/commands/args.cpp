@@ -80,15 +80,36 @@ std::expected<ParsedJson, std::string> parse_json_tracking_duplicates(std::strin
   }
 }
 
+namespace {
+
+std::vector<KeyPath> duplicates_below(const ParsedJson& document, std::string_view key) {
+  std::vector<KeyPath> below;
+  for (const KeyPath& path : document.duplicates) {
+    if (path.size() >= 2 && path.front() == key) below.emplace_back(path.begin() + 1, path.end());
+  }
+  return below;
+}
+
+}  // namespace
+
 CommandArgs args_below(const ParsedJson& document, std::string_view key) {
   CommandArgs args;
   if (!document.value.is_object()) return args;
   auto it = document.value.find(std::string(key));
   if (it == document.value.end() || it->is_null()) return args;
   args.value = *it;
-  for (const KeyPath& path : document.duplicates) {
-    if (path.size() >= 2 && path.front() == key) args.duplicates.emplace_back(path.begin() + 1, path.end());
-  }
+  args.duplicates = duplicates_below(document, key);
+  return args;
+}
+
+CommandArgs take_args_below(ParsedJson& document, std::string_view key) {
+  CommandArgs args;
+  if (!document.value.is_object()) return args;
+  auto it = document.value.find(std::string(key));
+  if (it == document.value.end() || it->is_null()) return args;
+  args.value = std::move(*it);
+  *it = nullptr;
+  args.duplicates = duplicates_below(document, key);
   return args;
 }
 

@@ -4,7 +4,7 @@
 // command whose argument holds it fails with "duplicate field `{}`".
 //
 //   auto line = parse_json_tracking_duplicates(text);
-//   CommandArgs args = args_below(*line, "args");
+//   CommandArgs args = take_args_below(*line, "args");
 //   dispatch_parsed(runtime, "toggle_span", std::move(args), reply);
 //
 // Heavy header (JSON): include only where messages are read.
@@ -44,6 +44,10 @@ struct CommandArgs {
 // The member `key` of the document's root object as the arguments (an
 // empty object when absent or null).
 CommandArgs args_below(const ParsedJson& document, std::string_view key);
+// The same, moved out of the document (which then holds null there): the
+// arguments are not copied, so the only copy of their texts is the one the
+// dispatcher wipes.
+CommandArgs take_args_below(ParsedJson& document, std::string_view key);
 
 // CommandRuntime::handle with arguments already parsed.
 bool dispatch_parsed(CommandRuntime& runtime, std::string_view name, CommandArgs args, CommandReply reply);
