@@ -1,5 +1,7 @@
 // Command arguments as parsed JSON, for hosts that read the page's message
-// themselves (quorvel-headless reads whole JSON lines). A key given twice
+// themselves (quorvel-headless reads whole JSON lines, the desktop bridge
+// the page's script messages): the message is parsed once and its
+// arguments go to the dispatcher as they are. A key given twice
 // is not an error of the message as a whole: it is recorded, and the
 // command whose argument holds it fails with "duplicate field `{}`".
 //
