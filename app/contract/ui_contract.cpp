@@ -88,7 +88,8 @@ std::string render_commands() {
 std::string render_ai_shortcuts() {
   std::ostringstream out;
   out << "/** The AI shortcuts of new settings, in slot order. */\n"
-         "export const DEFAULT_AI_SHORTCUTS: readonly { id: string; enabled: boolean; name: string; url: string }[] = [\n";
+         "export const DEFAULT_AI_SHORTCUTS: readonly { id: string; enabled: boolean; name: string; url: string }[] = "
+         "[\n";
   for (const app::AiShortcut& s : app::settings::default_ai_shortcuts()) {
     out << "  { id: " << literal(s.id) << ", enabled: " << boolean(s.enabled) << ", name: " << literal(s.name)
         << ", url: " << literal(s.url) << " },\n";
@@ -103,7 +104,8 @@ std::string render_default_presets() {
   out << "/** The preset a built-in pack runs with when none is chosen; a pack not listed has none. */\n"
          "export const DEFAULT_PRESETS: Readonly<Record<string, string>> = {\n";
   for (const auto& [id, pack] : registry.packs()) {
-    if (auto preset = app::default_preset_for_pack(registry, id)) out << "  " << key(id) << ": " << literal(*preset) << ",\n";
+    if (auto preset = app::default_preset_for_pack(registry, id))
+      out << "  " << key(id) << ": " << literal(*preset) << ",\n";
   }
   out << "};\n";
   return out.str();

@@ -156,10 +156,9 @@ gboolean on_script_message(WebKitUserContentManager* /*manager*/, JSCValue* valu
       pending->answer(reply_error("malformed message"));
       return TRUE;
     }
-    const bool handled =
-        page->handlers.invoke(*command, app::take_args_below(*message, "args"), [pending](bool ok, std::string body) {
-          answer_later(pending, ok ? reply_ok(body) : reply_error(body));
-        });
+    const bool handled = page->handlers.invoke(
+        *command, app::take_args_below(*message, "args"),
+        [pending](bool ok, std::string body) { answer_later(pending, ok ? reply_ok(body) : reply_error(body)); });
     if (!handled) pending->answer(reply_error(app::command_not_found_text(*command)));
   } else if (kind == "clipboard") {
     auto text = text_field("text");

@@ -87,9 +87,9 @@ class Shell {
     PageHandlers handlers;
     handlers.invoke = [this](std::string_view command, app::CommandArgs args,
                              std::function<void(bool, std::string)> done) {
-      return app::dispatch_parsed(runtime_, command, std::move(args), [done = std::move(done)](app::CommandResult result) {
-        done(result.ok, std::move(result.body));
-      });
+      return app::dispatch_parsed(
+          runtime_, command, std::move(args),
+          [done = std::move(done)](app::CommandResult result) { done(result.ok, std::move(result.body)); });
     };
     handlers.write_clipboard = [this](std::string_view text) { return host_.write_clipboard_text(text); };
     handlers.open_link = [this](std::string_view url) { return host_.open_link(url); };

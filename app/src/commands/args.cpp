@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 
 namespace quorvel::app {
 
@@ -304,8 +304,7 @@ std::expected<std::array<std::uint8_t, 16>, std::string> ArgReader::uuid(std::st
   return *bytes;
 }
 
-std::expected<std::vector<const Json*>, std::string> ArgReader::record(std::string_view key,
-                                                                       const Json* value) const {
+std::expected<std::vector<const Json*>, std::string> ArgReader::record(std::string_view key, const Json* value) const {
   const ArgSpec* arg = nullptr;
   for (const ArgSpec& a : spec_.args) {
     if (a.key == key) arg = &a;

@@ -16,6 +16,8 @@ inline constexpr FieldSpec kScrubPdfRequest[] = {{"path", true}, {"languageHint"
 inline constexpr FieldSpec kAddManualSpanRequest[] = {
     {"startUtf16", true}, {"endUtf16", true}, {"kind", false}, {"applyToMatches", false}};
 
+// One field per line, and the indices below in the same order.
+// clang-format off
 inline constexpr FieldSpec kUpdateSettingsRequest[] = {
     {"language", false},
     {"hotkey", false},
@@ -36,5 +38,6 @@ enum : std::size_t {
   kAiShortcuts, kVisiblePacks, kModeToggle, kShowAiShortcuts, kAutoDetect,
 };
 }  // namespace update_settings_field
+// clang-format on
 
 }  // namespace quorvel::app::commands
