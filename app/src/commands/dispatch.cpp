@@ -175,7 +175,10 @@ bool CommandRuntime::handle(std::string_view name, std::string_view args_json, C
 
 bool dispatch_parsed(CommandRuntime& runtime, std::string_view name, CommandArgs args, CommandReply reply) {
   const CommandEntry* entry = find_command(name);
-  if (entry == nullptr) return false;
+  if (entry == nullptr) {
+    wipe_strings(args.value);  // the host's only copy
+    return false;
+  }
   CommandRuntime::Impl& impl = runtime.impl();
   if (!entry->spec.task) {
     reply(run_command(impl, *entry, args));

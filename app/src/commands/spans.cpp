@@ -86,7 +86,7 @@ CommandResultValue update_span_kind(Ctx& ctx, const ArgReader& args) {
 CommandResultValue add_manual_span(Ctx& ctx, const ArgReader& args) {
   auto req = args.required("req");
   if (!req) return std::unexpected(req.error());
-  auto fields = args.record("req", *req);
+  auto fields = args.record("req", *req);  // in the order of kAddManualSpanRequest (requests.hpp)
   if (!fields) return std::unexpected(fields.error());
   auto start = json_to_u64(*(*fields)[0]);
   if (!start) return std::unexpected(args.error("req", start.error()));

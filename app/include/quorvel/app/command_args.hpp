@@ -51,7 +51,8 @@ CommandArgs args_below(const ParsedJson& document, std::string_view key);
 // dispatcher wipes.
 CommandArgs take_args_below(ParsedJson& document, std::string_view key);
 
-// CommandRuntime::handle with arguments already parsed.
+// CommandRuntime::handle with arguments already parsed. Their texts are
+// wiped once the call is done, or at once for a name that is not a command.
 bool dispatch_parsed(CommandRuntime& runtime, std::string_view name, CommandArgs args, CommandReply reply);
 
 }  // namespace quorvel::app
