@@ -15,11 +15,7 @@ std::filesystem::path AppState::settings_dir() const {
 }
 
 std::optional<std::string> default_preset_for_pack(const packs::PackRegistry& registry, std::string_view pack_id) {
-  const packs::DomainPack* pack = registry.get(pack_id);
-  if (pack == nullptr || pack->presets.empty()) return std::nullopt;
-  if (pack_id == "medical" && pack->presets.contains(std::string_view("be-gp"))) return std::string("be-gp");
-  // The presets map is ordered by byte order: its first key is the smallest.
-  return pack->presets.begin()->first;
+  return registry.default_preset(pack_id);
 }
 
 ActiveDomainState starting_domain(const AppSettings& settings, const packs::PackRegistry& registry) {

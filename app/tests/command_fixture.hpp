@@ -2,9 +2,10 @@
 // fake host and the runtime, with a call() that waits for the answer.
 #pragma once
 
+#include "fake_host.hpp"
+
 #include <quorvel/app/app_state.hpp>
 #include <quorvel/app/commands.hpp>
-#include <quorvel/app/fake_host.hpp>
 #include <quorvel/app/input_paths.hpp>
 #include <quorvel/base/json.hpp>
 

@@ -2,7 +2,13 @@
 // what an exception inside a command's work becomes.
 #include "command_fixture.hpp"
 
+#include "commands/args.hpp"
+
 #include <quorvel/app/command_args.hpp>
+#include <quorvel/app/command_table.hpp>
+
+#include <set>
+#include <stdexcept>
 
 namespace quorvel::app::testing {
 namespace {
@@ -17,6 +23,37 @@ TEST_F(DispatchTest, NamesOutsideTheTableAreNotHandled) {
     EXPECT_FALSE(called);
   }
   EXPECT_EQ(command_not_found_text("toggle_sp"), "Command toggle_sp not found");
+}
+
+// A command reads only what its table row declares, as the row declares it:
+// anything else is a fault of the command's code, not an argument error.
+TEST(ArgReader, ReadsOnlyTheArgumentsItsTableRowDeclares) {
+  static constexpr FieldSpec kRecord[] = {{"a", true}};
+  static constexpr ArgSpec kArgs[] = {{"given", true}, {"maybe", false}, {"req", true, "SomeRequest", kRecord}};
+  const CommandSpec spec{"some_command", false, kArgs};
+  CommandArgs args;
+  args.value = Json::parse(R"({"given":"x","req":{"a":1},"other":2})");
+  const commands::ArgReader reader(spec, args);
+  EXPECT_EQ(reader.string("given").value(), "x");
+  EXPECT_EQ(reader.optional("maybe"), nullptr);
+  EXPECT_TRUE(reader.record("req", *reader.required("req")));
+  EXPECT_THROW((void)reader.optional("other"), std::logic_error) << "undeclared";
+  EXPECT_THROW((void)reader.optional("given"), std::logic_error) << "declared required, read as optional";
+  EXPECT_THROW((void)reader.required("maybe"), std::logic_error) << "declared optional, read as required";
+  EXPECT_THROW((void)reader.record("given", reader.optional("req")), std::logic_error) << "no record declared";
+}
+
+TEST(CommandTable, EveryNameOnceAndEveryRecordWithItsFields) {
+  std::set<std::string_view> names;
+  for (const CommandSpec& command : command_table()) {
+    EXPECT_TRUE(names.insert(command.name).second) << command.name;
+    std::set<std::string_view> keys;
+    for (const ArgSpec& arg : command.args) {
+      EXPECT_TRUE(keys.insert(arg.key).second) << command.name << " " << arg.key;
+      EXPECT_EQ(arg.record.empty(), arg.fields.empty()) << command.name << " " << arg.key;
+    }
+  }
+  EXPECT_EQ(names.size(), 27u);
 }
 
 TEST_F(DispatchTest, ScrubTextArgumentErrors) {
@@ -66,6 +103,11 @@ TEST_F(DispatchTest, DuplicateKeysAreTrackedPerArgument) {
   CommandArgs args = args_below(*parsed, "args");
   ASSERT_EQ(args.duplicates.size(), 1u);
   EXPECT_EQ(args.duplicates[0], (KeyPath{"req", "text"}));
+  CommandArgs taken = take_args_below(*parsed, "args");
+  EXPECT_EQ(taken.value, args.value);
+  EXPECT_EQ(taken.duplicates, args.duplicates);
+  EXPECT_TRUE(parsed->value["args"].is_null()) << "moved out, not copied";
+  EXPECT_EQ(take_args_below(*parsed, "args").value, Json::object());
 
   std::string deep(600, '[');
   EXPECT_EQ(parse_json_tracking_duplicates(deep + std::string(600, ']')).error(), "JSON nested too deeply");

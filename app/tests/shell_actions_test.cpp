@@ -2,10 +2,34 @@
 #include "command_fixture.hpp"
 
 #include <quorvel/app/accelerator.hpp>
+#include <quorvel/app/inactivity_timer.hpp>
 #include <quorvel/app/shell_actions.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace quorvel::app::testing {
 namespace {
+
+TEST(InactivityTimer, TicksAtOnceThenEveryPeriodAndStopsWhenDestroyed) {
+  std::atomic<int> ticks{0};
+  {
+    InactivityTimer timer(std::chrono::seconds(1), [&] { ++ticks; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ticks.load() < 1 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GE(ticks.load(), 1);  // the first tick comes at once
+    while (ticks.load() < 2 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GE(ticks.load(), 2);
+  }
+  const int after = ticks.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(ticks.load(), after);
+}
 
 using ShellActionsTest = CommandTest;
 
@@ -75,6 +99,21 @@ TEST_F(ShellActionsTest, AnEmptyVaultIsNeverDue) {
   EXPECT_FALSE(session_is_due(state()));
   scrub("Mail an@example.org");
   EXPECT_TRUE(session_is_due(state())) << "zero minutes: due at once";
+}
+
+TEST_F(ShellActionsTest, TheAutoClearTimerWipesADueSessionAtItsFirstTick) {
+  settings_.auto_clear_minutes = 0;
+  scrub("Mail an@example.org");
+  host_.clear_events();
+  {
+    auto timer = start_session_auto_clear(state(), host_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (host_.event_names().empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  EXPECT_EQ(host_.event_names(), (std::vector<std::string>{"vault-cleared"}));
+  EXPECT_FALSE(session_is_due(state()));
 }
 
 TEST_F(ShellActionsTest, DroppedFilesAreApprovedAndMissingOnesIgnored) {

@@ -3,9 +3,10 @@
 // blocking pool, the vault ingest and the JSON response), against the same
 // work called directly: resolving the pack, the scrub and the vault ingest.
 // The difference is the dispatcher's overhead.
+#include "fake_host.hpp"
+
 #include <quorvel/app/app_state.hpp>
 #include <quorvel/app/commands.hpp>
-#include <quorvel/app/fake_host.hpp>
 #include <quorvel/base/json.hpp>
 #include <quorvel/base/uuid.hpp>
 #include <quorvel/core/scrub.hpp>

@@ -6,19 +6,13 @@
 #include <quorvel/app/app_state.hpp>
 #include <quorvel/app/command_args.hpp>
 #include <quorvel/app/commands.hpp>
+#include <quorvel/app/inactivity_timer.hpp>
 #include <quorvel/app/settings.hpp>
 #include <quorvel/app/shell_actions.hpp>
 
-#include <asio/io_context.hpp>
-#include <asio/steady_timer.hpp>
-
-#include <atomic>
-#include <chrono>
 #include <cstring>
-#include <functional>
 #include <iostream>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -61,33 +55,6 @@ std::optional<app::DialogKind> dialog_kind(std::string_view name) {
   if (name == "save") return app::DialogKind::SaveFile;
   return std::nullopt;
 }
-
-// Runs the inactivity check every 5 seconds, the first at once.
-class InactivityTimer {
- public:
-  explicit InactivityTimer(std::function<void()> tick) : tick_(std::move(tick)), timer_(io_) {
-    schedule(std::chrono::seconds(0));
-    thread_ = std::thread([this] { io_.run(); });
-  }
-  ~InactivityTimer() {
-    io_.stop();
-    thread_.join();
-  }
-
- private:
-  void schedule(std::chrono::seconds delay) {
-    timer_.expires_after(delay);
-    timer_.async_wait([this](const std::error_code& error) {
-      if (error) return;
-      tick_();
-      schedule(std::chrono::seconds(5));
-    });
-  }
-  std::function<void()> tick_;
-  asio::io_context io_;
-  asio::steady_timer timer_;
-  std::thread thread_;
-};
 
 std::string error_line(const Json& id, std::string_view text) {
   return "{\"id\":" + quorvel::dump_json(id) + ",\"error\":" + quorvel::dump_json(Json(std::string(text))) + "}";
@@ -135,9 +102,7 @@ int main(int argc, char** argv) {
 
   {
     app::CommandRuntime runtime(state, host);
-    InactivityTimer timer([&] {
-      if (app::session_is_due(state)) app::clear_vault_and_notify(state, host, true);
-    });
+    auto timer = app::start_session_auto_clear(state, host);
 
     std::string line;
     while (!host.exit_requested() && std::getline(std::cin, line)) {
@@ -166,7 +131,7 @@ int main(int argc, char** argv) {
           host.write_line(result.ok ? prefix + "\"ok\":" + result.body + "}"
                                     : prefix + "\"error\":" + quorvel::dump_json(Json(result.body)) + "}");
         };
-        if (!app::dispatch_parsed(runtime, name, app::args_below(*parsed, "args"), reply)) {
+        if (!app::dispatch_parsed(runtime, name, app::take_args_below(*parsed, "args"), reply)) {
           reply({false, app::command_not_found_text(name)});
         }
       } else if (message.contains("dialog")) {

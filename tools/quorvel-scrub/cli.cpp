@@ -144,11 +144,10 @@ std::expected<ScrubArgs, UsageError> parse_scrub_args(std::span<const std::strin
   return parsed;
 }
 
-std::optional<std::string> effective_preset(const ScrubArgs& args) {
+std::optional<std::string> effective_preset(const ScrubArgs& args, const packs::PackRegistry& registry) {
   if (args.no_preset) return std::nullopt;
   if (args.preset) return args.preset;
-  if (args.pack == "medical") return "be-gp";
-  return std::nullopt;
+  return registry.default_preset(args.pack);
 }
 
 std::string detect_pack_for(std::string_view text) {
@@ -159,7 +158,7 @@ std::string detect_pack_for(std::string_view text) {
 
 std::expected<ScrubSetup, std::string> prepare_scrub(const ScrubArgs& args) {
   const packs::PackRegistry registry = packs::PackRegistry::builtin();
-  const auto preset = effective_preset(args);
+  const auto preset = effective_preset(args, registry);
   auto config = registry.resolve_merged(args.pack, preset ? std::optional<std::string_view>(*preset) : std::nullopt);
   if (!config) return std::unexpected(config.error().message());
 

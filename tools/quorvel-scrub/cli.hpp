@@ -21,6 +21,7 @@
 #include <quorvel/core/pass2/engine.hpp>
 #include <quorvel/core/scrub.hpp>
 #include <quorvel/core/types.hpp>
+#include <quorvel/packs/packs.hpp>
 
 #include <iosfwd>
 #include <memory>
@@ -62,8 +63,10 @@ std::expected<ScrubArgs, UsageError> parse_scrub_args(std::span<const std::strin
 // The pack the app picks for `text` with every built-in pack visible.
 std::string detect_pack_for(std::string_view text);
 
-// The preset to resolve for these arguments, if any.
-std::optional<std::string> effective_preset(const ScrubArgs& args);
+// The preset to resolve for these arguments, if any: the one asked for, else
+// the pack's default preset (PackRegistry::default_preset, the desktop
+// program's rule).
+std::optional<std::string> effective_preset(const ScrubArgs& args, const packs::PackRegistry& registry);
 
 // What a scrub with these arguments runs on: the resolved pack, the options
 // and the loaded neural engine (none without --model). Other developer

@@ -1,5 +1,7 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, assertType, beforeEach, describe, expect, it } from "vitest";
 import { backend } from "../src/backend";
+import type { CommandArgs, CommandName } from "../src/backend";
+import { COMMANDS } from "../src/contract.generated";
 import { setHost } from "../src/host";
 import { FakeHost } from "../src/host/fake";
 
@@ -10,48 +12,46 @@ beforeEach(() => {
 });
 afterEach(() => setHost(null));
 
-describe("back-end operations send the commands' exact argument keys", () => {
+type ArgSpec = { required: boolean; fields?: Record<string, boolean> };
+const specs = COMMANDS as unknown as Record<string, { args: Record<string, ArgSpec> }>;
+
+describe("the back-end operations keep to the back end's command table", () => {
+  it.each(Object.entries(backend))("%s sends a declared command with its declared keys", async (_op, operation) => {
+    const placeholders = Array.from({ length: operation.length }, (_, i) => `p${i}`);
+    await (operation as (...args: string[]) => Promise<unknown>)(...placeholders).catch(() => undefined);
+    expect(fake.calls).toHaveLength(1);
+    const { command, args } = fake.calls[0];
+    const declared = specs[command]?.args;
+    expect(declared, `${command} is not in the table`).toBeDefined();
+    for (const key of Object.keys(args)) expect(Object.keys(declared), `key ${key}`).toContain(key);
+    for (const [key, spec] of Object.entries(declared)) {
+      if (spec.required) expect(args, `required key ${key}`).toHaveProperty(key);
+      const value = args[key];
+      if (spec.fields && typeof value === "object" && value !== null) {
+        for (const field of Object.keys(value)) expect(Object.keys(spec.fields), `${key}.${field}`).toContain(field);
+      }
+    }
+  });
+
   it.each<[string, () => Promise<unknown>, string, Record<string, unknown>]>([
-    ["getAppStatus", () => backend.getAppStatus(), "get_app_status", {}],
-    ["getThirdPartyLicenses", () => backend.getThirdPartyLicenses(), "get_third_party_licenses", {}],
-    ["downloadModel", () => backend.downloadModel(), "download_model", {}],
-    ["pickAndImportModelFolder", () => backend.pickAndImportModelFolder(), "pick_and_import_model_folder", {}],
-    ["pickInputFile", () => backend.pickInputFile(), "pick_input_file", {}],
-    ["listOcrLanguages", () => backend.listOcrLanguages(), "list_ocr_languages", {}],
-    ["updateSettings", () => backend.updateSettings({ legendTipDismissed: true }), "update_settings", { req: { legendTipDismissed: true } }],
-    ["listPacks", () => backend.listPacks(), "list_packs", {}],
+    ["scrubText", () => backend.scrubText("a b"), "scrub_text", { req: { text: "a b" } }],
+    ["scrubText with a hint", () => backend.scrubText("x", "fr"), "scrub_text", { req: { text: "x", languageHint: "fr" } }],
+    ["scrubClipboard", () => backend.scrubClipboard(), "scrub_clipboard", { req: {} }],
+    ["scrubFile with a hint", () => backend.scrubFile("/a/b.pdf", "nl"), "scrub_file", { path: "/a/b.pdf", languageHint: "nl" }],
     [
       "updatePackSelection",
       () => backend.updatePackSelection("legal", null, false),
       "update_pack_selection",
       { primaryPack: "legal", activePreset: null, autoMode: false },
     ],
-    ["scrubText", () => backend.scrubText("a b"), "scrub_text", { req: { text: "a b" } }],
-    ["scrubText with a hint", () => backend.scrubText("x", "fr"), "scrub_text", { req: { text: "x", languageHint: "fr" } }],
-    ["scrubClipboard", () => backend.scrubClipboard(), "scrub_clipboard", { req: {} }],
-    ["scrubFile", () => backend.scrubFile("/a/b.pdf"), "scrub_file", { path: "/a/b.pdf" }],
-    ["toggleSpan", () => backend.toggleSpan("id-1"), "toggle_span", { spanId: "id-1" }],
-    [
-      "addManualSpan",
-      () => backend.addManualSpan({ startUtf16: 2, endUtf16: 7, kind: "OTHER_PII", applyToMatches: true }),
-      "add_manual_span",
-      { req: { startUtf16: 2, endUtf16: 7, kind: "OTHER_PII", applyToMatches: true } },
-    ],
-    ["copyCleanText", () => backend.copyCleanText(), "copy_clean_text", {}],
-    ["exportCleanPdf", () => backend.exportCleanPdf(), "export_clean_pdf", {}],
     ["exportRedactedPdf", () => backend.exportRedactedPdf("burn_in", 200), "export_redacted_pdf", { mode: "burn_in", dpi: 200 }],
-    ["exportCleanDocx", () => backend.exportCleanDocx(), "export_clean_docx", {}],
-    ["exportCleanTextFile", () => backend.exportCleanTextFile(), "export_clean_text_file", {}],
     [
       "exportRestoredDocument",
       () => backend.exportRestoredDocument("Dear Jan", "docx"),
       "export_restored_document",
       { text: "Dear Jan", format: "docx" },
     ],
-    ["restoreResponse", () => backend.restoreResponse("Hi [PERSON_1]"), "restore_response", { responseText: "Hi [PERSON_1]" }],
-    ["clearMemory", () => backend.clearMemory(), "clear_memory", {}],
-    ["createOrWipeSession", () => backend.createOrWipeSession(), "create_or_wipe_session", {}],
-  ])("%s", async (_op, call, command, args) => {
+  ])("%s puts each argument under its key", async (_op, call, command, args) => {
     fake.on(command, () => "answer");
     expect(await call()).toBe("answer");
     expect(fake.calls).toEqual([{ command, args }]);
@@ -62,5 +62,21 @@ describe("back-end operations send the commands' exact argument keys", () => {
       throw "no span with id x";
     });
     await expect(backend.toggleSpan("x")).rejects.toBe("no span with id x");
+  });
+
+  it("a name, key or field the table does not declare, or a required one left out, does not type-check", () => {
+    assertType<CommandName>("scrub_text");
+    assertType<CommandArgs<"scrub_text">>({ req: { text: "a", languageHint: "fr" } });
+    assertType<CommandArgs<"export_redacted_pdf">>({});
+    // @ts-expect-error: no such command
+    assertType<CommandName>("scrub_txt");
+    // @ts-expect-error: no such key
+    assertType<CommandArgs<"toggle_span">>({ spanId: "x", span: "x" });
+    // @ts-expect-error: no such field
+    assertType<CommandArgs<"scrub_text">>({ req: { text: "a", hint: "fr" } });
+    // @ts-expect-error: the required key is missing
+    assertType<CommandArgs<"scrub_file">>({ languageHint: "fr" });
+    // @ts-expect-error: the required field is missing
+    assertType<CommandArgs<"add_manual_span">>({ req: { startUtf16: 1 } });
   });
 });

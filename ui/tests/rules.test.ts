@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import {
   aiShortcutErrors,
   baseName,
+  defaultPresetFor,
   firstDroppablePath,
   isMacPlatform,
   isModeSwitchVisible,
@@ -24,6 +25,16 @@ describe("visiblePackList", () => {
   ])("%j → %j", (list, expected) => {
     expect(visiblePackList(list as string[] | null | undefined)).toEqual(expected);
   });
+});
+
+describe("defaultPresetFor", () => {
+  it.each<[string, string | null]>([
+    ["medical", "be-gp"],
+    ["general", null],
+    ["legal", null],
+    ["no-such-pack", null],
+    ["constructor", null],
+  ])("%s → %s", (pack, preset) => expect(defaultPresetFor(pack)).toBe(preset));
 });
 
 describe("isModeSwitchVisible", () => {

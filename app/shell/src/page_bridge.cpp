@@ -2,6 +2,7 @@
 
 #include "main_thread.hpp"
 
+#include <quorvel/app/command_args.hpp>
 #include <quorvel/base/json.hpp>
 #include <quorvel/ui_assets/assets.hpp>
 
@@ -90,6 +91,25 @@ struct PendingReply {
   }
 };
 
+// Keys given twice are the arguments' business (the command that reads one
+// fails with "duplicate field"); anywhere else the message is malformed, as
+// when the whole message was refused for it.
+bool has_duplicate_outside_args(const app::ParsedJson& message) {
+  for (const app::KeyPath& path : message.duplicates) {
+    if (path.size() < 2 || path.front() != "args") return true;
+  }
+  return false;
+}
+
+void wipe_strings(Json& value) {
+  if (value.is_string()) {
+    auto& s = value.get_ref<std::string&>();
+    OPENSSL_cleanse(s.data(), s.capacity());
+  } else if (value.is_structured()) {
+    for (Json& item : value) wipe_strings(item);
+  }
+}
+
 void answer_later(std::shared_ptr<PendingReply> pending, std::string text) {
   post_to_main([pending = std::move(pending), text = std::move(text)] { pending->answer(text); });
 }
@@ -103,22 +123,30 @@ gboolean on_script_message(WebKitUserContentManager* /*manager*/, JSCValue* valu
     return TRUE;
   }
   gchar* raw = jsc_value_to_string(value);
-  // Messages carry document text: zero every copy we made once parsed. A
-  // text with half a surrogate pair (JSON.stringify escapes it) is read with
-  // U+FFFD in its place, as the headless back end reads it.
-  std::optional<std::string> mended = mend_lone_surrogates(raw);
-  auto message = parse_json_strict(mended ? std::string_view(*mended) : std::string_view(raw));
-  if (mended) OPENSSL_cleanse(mended->data(), mended->size());
+  // The message is read once, by the command layer's reader: the arguments
+  // go to the dispatcher as they were parsed, duplicate keys recorded for the
+  // command that reads them (as quorvel-headless hands them over). A text
+  // with half a surrogate pair (JSON.stringify escapes it) is read with
+  // U+FFFD in its place. Messages carry document text: every copy is zeroed
+  // once the message has been handled.
+  auto message = app::parse_json_tracking_duplicates(raw);
   OPENSSL_cleanse(raw, std::strlen(raw));
   g_free(raw);
-  if (!message || !message->is_object() || !message->contains("kind") || !(*message)["kind"].is_string()) {
+  struct WipedMessage {
+    Json* value;
+    ~WipedMessage() {
+      if (value != nullptr) wipe_strings(*value);
+    }
+  } wiped{message ? &message->value : nullptr};
+  if (!message || !message->value.is_object() || has_duplicate_outside_args(*message) ||
+      !message->value.contains("kind") || !message->value["kind"].is_string()) {
     pending->answer(reply_error("malformed message"));
     return TRUE;
   }
-  const std::string kind = (*message)["kind"].get<std::string>();
+  const std::string kind = message->value["kind"].get<std::string>();
   auto text_field = [&](const char* key) -> std::optional<std::string> {
-    auto it = message->find(key);
-    if (it == message->end() || !it->is_string()) return std::nullopt;
+    auto it = message->value.find(key);
+    if (it == message->value.end() || !it->is_string()) return std::nullopt;
     return it->get<std::string>();
   };
 
@@ -128,13 +156,10 @@ gboolean on_script_message(WebKitUserContentManager* /*manager*/, JSCValue* valu
       pending->answer(reply_error("malformed message"));
       return TRUE;
     }
-    std::string args = "{}";
-    if (auto it = message->find("args"); it != message->end() && !it->is_null()) args = it->dump();
-    const bool handled = page->handlers.invoke(*command, args, [pending](bool ok, std::string body) {
-      answer_later(pending, ok ? reply_ok(body) : reply_error(body));
-    });
-    OPENSSL_cleanse(args.data(), args.size());
-    if (!handled) pending->answer(reply_error("command " + *command + " not found"));
+    const bool handled = page->handlers.invoke(
+        *command, app::take_args_below(*message, "args"),
+        [pending](bool ok, std::string body) { answer_later(pending, ok ? reply_ok(body) : reply_error(body)); });
+    if (!handled) pending->answer(reply_error(app::command_not_found_text(*command)));
   } else if (kind == "clipboard") {
     auto text = text_field("text");
     auto written = text ? page->handlers.write_clipboard(*text) : std::unexpected(std::string("malformed message"));

@@ -6,6 +6,7 @@
 // policy as a response header. It talks to us through one WebKit
 // script-message handler with replies, "quorvel"; every message is JSON:
 //   {"kind":"invoke","command":NAME,"args":{...}}  → {"ok":RESULT} | {"error":TEXT}
+//     (an unknown NAME: {"error":"Command NAME not found"}, as quorvel-headless answers)
 //   {"kind":"clipboard","text":TEXT}               → {"ok":null}   | {"error":TEXT}
 //   {"kind":"open","url":URL}                      → {"ok":null}   | {"error":TEXT}
 // and we call back into it through window.__quorvelHost.emit(NAME, PAYLOAD)
@@ -15,6 +16,8 @@
 // favicons on disk), cannot navigate away from the app's scheme, opens no
 // windows and offers only the editing items in its context menu.
 #pragma once
+
+#include <quorvel/app/command_args.hpp>
 
 #include <expected>
 #include <functional>
@@ -30,10 +33,10 @@ inline constexpr std::string_view kPageScheme = "quorvel";
 inline constexpr std::string_view kPageUrl = "quorvel://app/index.html";
 
 struct PageHandlers {
-  // Runs a named command; `done` gets (ok, body): the compact JSON result or
-  // the error text. May answer from any thread. Returns false for an
-  // unknown command (then `done` is never called).
-  std::function<bool(std::string_view command, std::string_view args_json,
+  // Runs a named command with its parsed arguments; `done` gets (ok, body):
+  // the compact JSON result or the error text. May answer from any thread.
+  // Returns false for an unknown command (then `done` is never called).
+  std::function<bool(std::string_view command, app::CommandArgs args,
                      std::function<void(bool ok, std::string body)> done)>
       invoke;
   std::function<std::expected<void, std::string>(std::string_view text)> write_clipboard;

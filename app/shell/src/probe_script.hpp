@@ -1,6 +1,7 @@
 // Development builds only: a script the smoke tests inject into the page
 // (QUORVEL_SHELL_PROBE=1). It reports, through the bridge's "probe"
-// messages, that the page painted, that a command was answered, that the
+// messages, that the page painted, that a command was answered (and an
+// unknown one refused with the back end's text), that the
 // content-security policy refused eval, that the page's icon loaded, and
 // each event the page receives.
 // It reports names only, never payloads.
@@ -27,6 +28,10 @@ inline constexpr const char* kProbeScript = R"JS(
   const sample = "Patient: Jan Peeters, geboren 12/03/1950, jan.peeters@example.be \uD83D";
   handler.postMessage(JSON.stringify({ kind: "invoke", command: "scrub_text", args: { req: { text: sample } } })).then((raw) => {
     probe("ok" in JSON.parse(raw) ? "session scrubbed" : "scrub failed");
+  });
+  handler.postMessage(JSON.stringify({ kind: "invoke", command: "no_such_command", args: {} })).then((raw) => {
+    const reply = JSON.parse(raw);
+    probe(reply.error === "Command no_such_command not found" ? "unknown command refused" : "unknown command misanswered");
   });
   handler.postMessage(JSON.stringify({ kind: "invoke", command: "list_ocr_languages", args: {} })).then((raw) => {
     probe("ok" in JSON.parse(raw) ? "ocr languages listed" : "ocr languages failed");

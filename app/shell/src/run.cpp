@@ -1,14 +1,15 @@
 #include <quorvel/shell/run.hpp>
 
 #include "gtk_host.hpp"
-#include "inactivity_timer.hpp"
 #include "main_thread.hpp"
 #include "page_bridge.hpp"
 #include "probe_script.hpp"
 #include "tray.hpp"
 
 #include <quorvel/app/app_state.hpp>
+#include <quorvel/app/command_args.hpp>
 #include <quorvel/app/commands.hpp>
+#include <quorvel/app/inactivity_timer.hpp>
 #include <quorvel/app/settings.hpp>
 #include <quorvel/app/shell_actions.hpp>
 #include <quorvel/packs/packs.hpp>
@@ -34,7 +35,6 @@ constexpr int kInitialWidth = 1220;
 constexpr int kInitialHeight = 780;
 constexpr int kMinimumWidth = 940;
 constexpr int kMinimumHeight = 620;
-constexpr std::chrono::seconds kInactivityPeriod{5};
 
 std::filesystem::path program_dir() {
   std::error_code error;
@@ -85,11 +85,11 @@ class Shell {
     gtk_widget_set_name(GTK_WIDGET(window_), "main");
 
     PageHandlers handlers;
-    handlers.invoke = [this](std::string_view command, std::string_view args,
+    handlers.invoke = [this](std::string_view command, app::CommandArgs args,
                              std::function<void(bool, std::string)> done) {
-      return runtime_.handle(command, args, [done = std::move(done)](app::CommandResult result) {
-        done(result.ok, std::move(result.body));
-      });
+      return app::dispatch_parsed(
+          runtime_, command, std::move(args),
+          [done = std::move(done)](app::CommandResult result) { done(result.ok, std::move(result.body)); });
     };
     handlers.write_clipboard = [this](std::string_view text) { return host_.write_clipboard_text(text); };
     handlers.open_link = [this](std::string_view url) { return host_.open_link(url); };
@@ -129,9 +129,7 @@ class Shell {
       std::fprintf(stderr, "Failed to setup app: %s\n", tray.error().c_str());
       std::exit(1);
     }
-    timer_ = std::make_unique<InactivityTimer>(kInactivityPeriod, [this] {
-      if (app::session_is_due(state_)) app::clear_vault_and_notify(state_, host_, true);
-    });
+    timer_ = app::start_session_auto_clear(state_, host_);
   }
 
   // Window close, the tray's quit, a request to exit and SIGINT/SIGTERM all
@@ -180,7 +178,7 @@ class Shell {
   PageHandlers handlers_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
-  std::unique_ptr<InactivityTimer> timer_;
+  std::unique_ptr<app::InactivityTimer> timer_;
   bool exiting_ = false;
   int exit_code_ = 0;
 };

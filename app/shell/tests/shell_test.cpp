@@ -1,12 +1,7 @@
 #include "global_shortcut.hpp"
 #include "gtk_host.hpp"
-#include "inactivity_timer.hpp"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace quorvel::shell {
 namespace {
@@ -34,25 +29,6 @@ TEST(ShellShortcut, CanonicalKeyNamesBecomeXKeysymNames) {
       {"PrintScreen", "Print"}, {"Escape", "Escape"},
   };
   for (const auto& c : cases) EXPECT_EQ(x_keysym_name(c.key), c.keysym) << c.key;
-}
-
-TEST(ShellInactivityTimer, TicksAtOnceThenEveryPeriodAndStopsWhenDestroyed) {
-  std::atomic<int> ticks{0};
-  {
-    InactivityTimer timer(std::chrono::seconds(1), [&] { ++ticks; });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (ticks.load() < 1 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_GE(ticks.load(), 1);  // the first tick comes at once
-    while (ticks.load() < 2 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_GE(ticks.load(), 2);
-  }
-  const int after = ticks.load();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  EXPECT_EQ(ticks.load(), after);
 }
 
 }  // namespace

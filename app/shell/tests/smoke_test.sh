@@ -48,6 +48,7 @@ wait_for() {  # wait_for TEXT SECONDS
 wait_for "probe: page loaded" 60
 wait_for "probe: painted" 30
 wait_for "probe: command answered" 30
+wait_for "probe: unknown command refused" 30
 wait_for "probe: csp enforced" 5
 wait_for "probe: icon loaded" 10
 wait_for "probe: ocr languages listed" 30

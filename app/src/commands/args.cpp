@@ -6,6 +6,7 @@
 #include <cctype>
 #include <limits>
 #include <set>
+#include <stdexcept>
 
 namespace quorvel::app {
 
@@ -80,15 +81,36 @@ std::expected<ParsedJson, std::string> parse_json_tracking_duplicates(std::strin
   }
 }
 
+namespace {
+
+std::vector<KeyPath> duplicates_below(const ParsedJson& document, std::string_view key) {
+  std::vector<KeyPath> below;
+  for (const KeyPath& path : document.duplicates) {
+    if (path.size() >= 2 && path.front() == key) below.emplace_back(path.begin() + 1, path.end());
+  }
+  return below;
+}
+
+}  // namespace
+
 CommandArgs args_below(const ParsedJson& document, std::string_view key) {
   CommandArgs args;
   if (!document.value.is_object()) return args;
   auto it = document.value.find(std::string(key));
   if (it == document.value.end() || it->is_null()) return args;
   args.value = *it;
-  for (const KeyPath& path : document.duplicates) {
-    if (path.size() >= 2 && path.front() == key) args.duplicates.emplace_back(path.begin() + 1, path.end());
-  }
+  args.duplicates = duplicates_below(document, key);
+  return args;
+}
+
+CommandArgs take_args_below(ParsedJson& document, std::string_view key) {
+  CommandArgs args;
+  if (!document.value.is_object()) return args;
+  auto it = document.value.find(std::string(key));
+  if (it == document.value.end() || it->is_null()) return args;
+  args.value = std::move(*it);
+  *it = nullptr;
+  args.duplicates = duplicates_below(document, key);
   return args;
 }
 
@@ -204,7 +226,21 @@ std::string ArgReader::error(std::string_view key, std::string_view description)
          std::string(description);
 }
 
+const ArgSpec& ArgReader::declared(std::string_view key, bool required) const {
+  for (const ArgSpec& arg : spec_.args) {
+    if (arg.key != key) continue;
+    if (arg.required != required) {
+      throw std::logic_error("command " + std::string(command_) + " reads its argument " + std::string(key) +
+                             (required ? " as required" : " as optional") + ", unlike its table row");
+    }
+    return arg;
+  }
+  throw std::logic_error("command " + std::string(command_) + " reads the argument " + std::string(key) +
+                         ", which its table row does not declare");
+}
+
 const Json* ArgReader::optional(std::string_view key) const {
+  (void)declared(key, false);
   if (!args_.value.is_object()) return nullptr;
   auto it = args_.value.find(std::string(key));
   if (it == args_.value.end() || it->is_null()) return nullptr;
@@ -212,6 +248,7 @@ const Json* ArgReader::optional(std::string_view key) const {
 }
 
 std::expected<const Json*, std::string> ArgReader::required(std::string_view key) const {
+  (void)declared(key, true);
   if (args_.value.is_object()) {
     auto it = args_.value.find(std::string(key));
     if (it != args_.value.end()) return &*it;
@@ -267,9 +304,17 @@ std::expected<std::array<std::uint8_t, 16>, std::string> ArgReader::uuid(std::st
   return *bytes;
 }
 
-std::expected<std::vector<const Json*>, std::string> ArgReader::record(std::string_view key, const Json* value,
-                                                                       std::string_view record_name,
-                                                                       std::span<const FieldSpec> fields) const {
+std::expected<std::vector<const Json*>, std::string> ArgReader::record(std::string_view key, const Json* value) const {
+  const ArgSpec* arg = nullptr;
+  for (const ArgSpec& a : spec_.args) {
+    if (a.key == key) arg = &a;
+  }
+  if (arg == nullptr || arg->record.empty()) {
+    throw std::logic_error("command " + std::string(command_) + " reads " + std::string(key) +
+                           " as a record, which its table row does not declare");
+  }
+  const std::string_view record_name = arg->record;
+  const std::span<const FieldSpec> fields = arg->fields;
   std::vector<const Json*> out(fields.size(), nullptr);
   const std::string expected_record = "struct " + std::string(record_name);
   if (value == nullptr) return std::unexpected(error(key, invalid_type(Json(nullptr), expected_record)));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <quorvel/app/command_args.hpp>
+#include <quorvel/app/command_table.hpp>
 
 #include <array>
 #include <cstdint>
@@ -17,14 +18,6 @@
 #include <vector>
 
 namespace quorvel::app::commands {
-
-// One field of a request record; the record may come as an object (keys
-// exact, unknown keys ignored) or as an array with one element per field.
-struct FieldSpec {
-  std::string_view key;
-  bool required = false;
-  std::string_view alias = {};  // a second accepted key for the same field
-};
 
 // "null", "boolean `true`", "integer `5`", "floating point `1.5`", "string",
 // "sequence", "map".
@@ -42,9 +35,14 @@ std::expected<std::vector<std::string>, std::string> json_to_string_list(const J
 // either letter case).
 std::optional<std::array<std::uint8_t, 16>> parse_uuid(std::string_view text);
 
+// Reads the arguments of one call. Every key asked for must be declared in
+// the command's row of the command table, as required or optional as it is
+// read there; asking for another is a fault of the command's code and
+// throws std::logic_error, which the dispatcher turns into the call's
+// task-failure text (the command tests run every command's readers).
 class ArgReader {
  public:
-  ArgReader(std::string_view command, const CommandArgs& args) : command_(command), args_(args) {}
+  ArgReader(const CommandSpec& spec, const CommandArgs& args) : spec_(spec), command_(spec.name), args_(args) {}
 
   [[nodiscard]] std::string error(std::string_view key, std::string_view description) const;
 
@@ -59,19 +57,24 @@ class ArgReader {
   [[nodiscard]] std::expected<std::optional<std::uint16_t>, std::string> optional_u16(std::string_view key) const;
   [[nodiscard]] std::expected<std::array<std::uint8_t, 16>, std::string> uuid(std::string_view key) const;
 
-  // A request record: one entry per field (nullptr when an optional field is
-  // absent or null; a required field is never nullptr, though it may point
-  // at a null), or the wrapped argument error. `value` is the argument's value; nullptr
+  // The request record that the table declares for `key`: one entry per
+  // field in the record's order (nullptr when an optional field is absent or
+  // null; a required field is never nullptr, though it may point at a null),
+  // or the wrapped argument error. `value` is the argument's value; nullptr
   // (absent or null) is an invalid-type error.
-  [[nodiscard]] std::expected<std::vector<const Json*>, std::string> record(
-      std::string_view key, const Json* value, std::string_view record_name, std::span<const FieldSpec> fields) const;
+  [[nodiscard]] std::expected<std::vector<const Json*>, std::string> record(std::string_view key,
+                                                                            const Json* value) const;
 
   [[nodiscard]] std::string_view command() const noexcept { return command_; }
 
  private:
   // Keys given twice directly inside the argument `key`'s object, or deeper.
   [[nodiscard]] std::vector<KeyPath> duplicates_under(std::string_view key) const;
+  // The table's row for `key`, read as `required` or not; throws
+  // std::logic_error when the row does not declare it so.
+  const ArgSpec& declared(std::string_view key, bool required) const;
 
+  const CommandSpec& spec_;
   std::string_view command_;
   const CommandArgs& args_;
 };

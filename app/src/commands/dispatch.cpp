@@ -1,8 +1,16 @@
-// The command handler: routes a command name to its implementation, runs
-// it inside the call (sync) or as a task on the worker pool, and answers.
+// The command table and the handler that runs it: routes a command name to
+// its implementation, runs it inside the call (sync) or as a task on the
+// worker pool, and answers. The table is the contract with the page
+// (command_table.hpp).
 #include "context.hpp"
+#include "requests.hpp"
 
+#include <quorvel/app/command_table.hpp>
+
+#include <algorithm>
 #include <array>
+#include <span>
+#include <vector>
 
 namespace quorvel::app {
 
@@ -12,52 +20,70 @@ using commands::ArgReader;
 using commands::CommandResultValue;
 using commands::Ctx;
 
-enum class Run { Sync, Task };
-
 struct CommandEntry {
-  std::string_view name;
-  Run run;
+  CommandSpec spec;
   CommandResultValue (*fn)(Ctx&, const ArgReader&);
 };
 
+constexpr bool kTask = true;
+constexpr bool kSync = false;
+constexpr std::span<const ArgSpec> kNone{};
+
+constexpr ArgSpec kScrubTextArgs[] = {{"req", true, "ScrubTextRequest", commands::kScrubTextRequest}};
+constexpr ArgSpec kScrubClipboardArgs[] = {{"req", false, "ScrubClipboardRequest", commands::kScrubClipboardRequest}};
+constexpr ArgSpec kScrubFileArgs[] = {{"path", true}, {"languageHint", false}};
+constexpr ArgSpec kScrubPdfArgs[] = {{"req", true, "ScrubPdfRequest", commands::kScrubPdfRequest}};
+constexpr ArgSpec kSpanIdArgs[] = {{"spanId", true}};
+constexpr ArgSpec kAddManualSpanArgs[] = {{"req", true, "AddManualSpanRequest", commands::kAddManualSpanRequest}};
+constexpr ArgSpec kUpdateSpanKindArgs[] = {{"spanId", true}, {"kind", true}};
+constexpr ArgSpec kRestoreResponseArgs[] = {{"responseText", true}};
+constexpr ArgSpec kUpdateSettingsArgs[] = {{"req", true, "UpdateSettingsRequest", commands::kUpdateSettingsRequest}};
+constexpr ArgSpec kPackSelectionArgs[] = {{"primaryPack", true}, {"activePreset", false}, {"autoMode", false}};
+constexpr ArgSpec kRedactedPdfArgs[] = {{"mode", false}, {"dpi", false}};
+constexpr ArgSpec kRestoredDocumentArgs[] = {{"text", true}, {"format", true}};
+
 constexpr std::array kCommands = {
-    CommandEntry{"scrub_text", Run::Task, commands::scrub_text},
-    CommandEntry{"scrub_with_vault", Run::Task, commands::scrub_text},
-    CommandEntry{"scrub_clipboard", Run::Task, commands::scrub_clipboard},
-    CommandEntry{"scrub_file", Run::Task, commands::scrub_file},
-    CommandEntry{"scrub_pdf", Run::Task, commands::scrub_pdf},
-    CommandEntry{"toggle_span", Run::Sync, commands::toggle_span},
-    CommandEntry{"add_manual_span", Run::Sync, commands::add_manual_span},
-    CommandEntry{"update_span_kind", Run::Sync, commands::update_span_kind},
-    CommandEntry{"get_vault_entries", Run::Sync, commands::get_vault_entries},
-    CommandEntry{"restore_response", Run::Sync, commands::restore_response},
-    CommandEntry{"copy_clean_text", Run::Sync, commands::copy_clean_text},
-    CommandEntry{"clear_memory", Run::Sync, commands::clear_memory},
-    CommandEntry{"create_or_wipe_session", Run::Sync, commands::clear_memory},
-    CommandEntry{"get_app_status", Run::Sync, commands::get_app_status},
-    CommandEntry{"update_settings", Run::Sync, commands::update_settings},
-    CommandEntry{"update_pack_selection", Run::Sync, commands::update_pack_selection},
-    CommandEntry{"list_packs", Run::Sync, commands::list_packs},
-    CommandEntry{"get_third_party_licenses", Run::Sync, commands::get_third_party_licenses},
-    CommandEntry{"list_ocr_languages", Run::Task, commands::list_ocr_languages},
-    CommandEntry{"download_model", Run::Task, commands::download_model},
-    CommandEntry{"pick_and_import_model_folder", Run::Task, commands::pick_and_import_model_folder},
-    CommandEntry{"pick_input_file", Run::Task, commands::pick_input_file},
-    CommandEntry{"export_clean_text_file", Run::Task, commands::export_clean_text_file},
-    CommandEntry{"export_clean_docx", Run::Task, commands::export_clean_docx},
-    CommandEntry{"export_clean_pdf", Run::Task, commands::export_clean_pdf},
-    CommandEntry{"export_redacted_pdf", Run::Task, commands::export_redacted_pdf},
-    CommandEntry{"export_restored_document", Run::Task, commands::export_restored_document},
+    CommandEntry{{"scrub_text", kTask, kScrubTextArgs}, commands::scrub_text},
+    CommandEntry{{"scrub_with_vault", kTask, kScrubTextArgs}, commands::scrub_text},
+    CommandEntry{{"scrub_clipboard", kTask, kScrubClipboardArgs}, commands::scrub_clipboard},
+    CommandEntry{{"scrub_file", kTask, kScrubFileArgs}, commands::scrub_file},
+    CommandEntry{{"scrub_pdf", kTask, kScrubPdfArgs}, commands::scrub_pdf},
+    CommandEntry{{"toggle_span", kSync, kSpanIdArgs}, commands::toggle_span},
+    CommandEntry{{"add_manual_span", kSync, kAddManualSpanArgs}, commands::add_manual_span},
+    CommandEntry{{"update_span_kind", kSync, kUpdateSpanKindArgs}, commands::update_span_kind},
+    CommandEntry{{"get_vault_entries", kSync, kNone}, commands::get_vault_entries},
+    CommandEntry{{"restore_response", kSync, kRestoreResponseArgs}, commands::restore_response},
+    CommandEntry{{"copy_clean_text", kSync, kNone}, commands::copy_clean_text},
+    CommandEntry{{"clear_memory", kSync, kNone}, commands::clear_memory},
+    CommandEntry{{"create_or_wipe_session", kSync, kNone}, commands::clear_memory},
+    CommandEntry{{"get_app_status", kSync, kNone}, commands::get_app_status},
+    CommandEntry{{"update_settings", kSync, kUpdateSettingsArgs}, commands::update_settings},
+    CommandEntry{{"update_pack_selection", kSync, kPackSelectionArgs}, commands::update_pack_selection},
+    CommandEntry{{"list_packs", kSync, kNone}, commands::list_packs},
+    CommandEntry{{"get_third_party_licenses", kSync, kNone}, commands::get_third_party_licenses},
+    CommandEntry{{"list_ocr_languages", kTask, kNone}, commands::list_ocr_languages},
+    CommandEntry{{"download_model", kTask, kNone}, commands::download_model},
+    CommandEntry{{"pick_and_import_model_folder", kTask, kNone}, commands::pick_and_import_model_folder},
+    CommandEntry{{"pick_input_file", kTask, kNone}, commands::pick_input_file},
+    CommandEntry{{"export_clean_text_file", kTask, kNone}, commands::export_clean_text_file},
+    CommandEntry{{"export_clean_docx", kTask, kNone}, commands::export_clean_docx},
+    CommandEntry{{"export_clean_pdf", kTask, kNone}, commands::export_clean_pdf},
+    CommandEntry{{"export_redacted_pdf", kTask, kRedactedPdfArgs}, commands::export_redacted_pdf},
+    CommandEntry{{"export_restored_document", kTask, kRestoredDocumentArgs}, commands::export_restored_document},
 };
 
-// No command name is shorter or longer than these.
+// No command name is shorter or longer than these, so a name outside the
+// range is refused without comparing.
 constexpr std::size_t kShortestName = 9;
 constexpr std::size_t kLongestName = 28;
+static_assert(std::ranges::all_of(kCommands, [](const CommandEntry& e) {
+  return e.spec.name.size() >= kShortestName && e.spec.name.size() <= kLongestName;
+}));
 
 const CommandEntry* find_command(std::string_view name) {
   if (name.size() < kShortestName || name.size() > kLongestName) return nullptr;
   for (const CommandEntry& entry : kCommands) {
-    if (entry.name == name) return &entry;
+    if (entry.spec.name == name) return &entry;
   }
   return nullptr;
 }
@@ -75,7 +101,7 @@ void wipe_strings(Json& value) {
 
 CommandResult run_command(CommandRuntime::Impl& runtime, const CommandEntry& entry, CommandArgs& args) {
   Ctx ctx(runtime);
-  ArgReader reader(entry.name, args);
+  ArgReader reader(entry.spec, args);
   CommandResult result;
   try {
     CommandResultValue value = entry.fn(ctx, reader);
@@ -104,6 +130,13 @@ std::string task_failure_text(const std::exception* error) {
 }
 
 }  // namespace commands
+
+std::vector<CommandSpec> command_table() {
+  std::vector<CommandSpec> table;
+  table.reserve(kCommands.size());
+  for (const CommandEntry& entry : kCommands) table.push_back(entry.spec);
+  return table;
+}
 
 std::string command_not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
@@ -142,9 +175,12 @@ bool CommandRuntime::handle(std::string_view name, std::string_view args_json, C
 
 bool dispatch_parsed(CommandRuntime& runtime, std::string_view name, CommandArgs args, CommandReply reply) {
   const CommandEntry* entry = find_command(name);
-  if (entry == nullptr) return false;
+  if (entry == nullptr) {
+    wipe_strings(args.value);  // the host's only copy
+    return false;
+  }
   CommandRuntime::Impl& impl = runtime.impl();
-  if (entry->run == Run::Sync) {
+  if (!entry->spec.task) {
     reply(run_command(impl, *entry, args));
     return true;
   }

@@ -11,8 +11,6 @@ namespace quorvel::app::commands {
 
 namespace {
 
-constexpr FieldSpec kScrubPdfFields[] = {{"path", true}, {"languageHint", false}};
-
 // The document slots take the new file (each step skipped when its lock is
 // poisoned); the previous bytes are zeroed first.
 void store_document(AppState& state, std::optional<WipedBuffer> bytes, std::vector<ocr::OcrPage> pages,
@@ -68,7 +66,7 @@ CommandResultValue scrub_file(Ctx& ctx, const ArgReader& args) {
 CommandResultValue scrub_pdf(Ctx& ctx, const ArgReader& args) {
   auto req = args.required("req");
   if (!req) return std::unexpected(req.error());
-  auto fields = args.record("req", *req, "ScrubPdfRequest", kScrubPdfFields);
+  auto fields = args.record("req", *req);  // in the order of kScrubPdfRequest (requests.hpp)
   if (!fields) return std::unexpected(fields.error());
   auto path_arg = json_to_string(*(*fields)[0]);
   if (!path_arg) return std::unexpected(args.error("req", path_arg.error()));

@@ -112,9 +112,6 @@ CommandResultValue run_scrub_pipeline(Ctx& ctx, std::string_view text, const cor
 
 namespace {
 
-constexpr FieldSpec kScrubTextFields[] = {{"text", true}, {"anchorDateIso", false}, {"languageHint", false}};
-constexpr FieldSpec kScrubClipboardFields[] = {{"languageHint", false}};
-
 // "%Y-%m-%d" naming a real day; anything else is today.
 core::CalendarDate reference_date_from(const std::optional<std::string>& iso) {
   if (iso) {
@@ -138,7 +135,7 @@ CommandResultValue scrub_without_document(Ctx& ctx, std::string_view text, const
 CommandResultValue scrub_text(Ctx& ctx, const ArgReader& args) {
   auto req = args.required("req");
   if (!req) return std::unexpected(req.error());
-  auto fields = args.record("req", *req, "ScrubTextRequest", kScrubTextFields);
+  auto fields = args.record("req", *req);  // in the order of kScrubTextRequest (requests.hpp)
   if (!fields) return std::unexpected(fields.error());
   const Json& text_value = *(*fields)[0];
   if (!text_value.is_string()) return std::unexpected(args.error("req", invalid_type(text_value, "a string")));
@@ -154,7 +151,7 @@ CommandResultValue scrub_text(Ctx& ctx, const ArgReader& args) {
 
 CommandResultValue scrub_clipboard(Ctx& ctx, const ArgReader& args) {
   if (const Json* req = args.optional("req")) {
-    auto fields = args.record("req", req, "ScrubClipboardRequest", kScrubClipboardFields);
+    auto fields = args.record("req", req);  // kScrubClipboardRequest (requests.hpp)
     if (!fields) return std::unexpected(fields.error());
     if ((*fields)[0] != nullptr) {
       if (auto hint = json_to_string(*(*fields)[0]); !hint) return std::unexpected(args.error("req", hint.error()));

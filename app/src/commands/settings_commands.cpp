@@ -1,6 +1,7 @@
 // Settings, pack and status commands.
 #include "context.hpp"
 #include "records.hpp"
+#include "requests.hpp"
 
 #include <quorvel/app/model_manager.hpp>
 #include <quorvel/app/settings_json.hpp>
@@ -18,24 +19,7 @@ namespace quorvel::app::commands {
 
 namespace {
 
-constexpr FieldSpec kUpdateSettingsFields[] = {
-    {"language", false},
-    {"hotkey", false},
-    {"autoClearMinutes", false},
-    {"onboardingComplete", false, "onboardingCompleted"},
-    {"legendTipDismissed", false},
-    {"clinicalDateMode", false},
-    {"defaultDomain", false},
-    {"aiShortcuts", false},
-    {"visiblePacks", false},
-    {"modeToggleVisibility", false},
-    {"showAiShortcuts", false},
-    {"autoDetectPack", false},
-};
-enum Field : std::size_t {
-  kLanguage, kHotkey, kAutoClear, kOnboarding, kLegendTip, kDateMode, kDefaultDomain,
-  kAiShortcuts, kVisiblePacks, kModeToggle, kShowAiShortcuts, kAutoDetect,
-};
+using namespace update_settings_field;  // the request's field indices
 
 // The request, converted and checked for types before anything changes.
 struct SettingsUpdate {
@@ -59,7 +43,7 @@ constexpr std::string_view kNotThreeSlots = "AI shortcuts must contain exactly 3
 std::expected<SettingsUpdate, std::string> read_update(const ArgReader& args) {
   auto req = args.required("req");
   if (!req) return std::unexpected(req.error());
-  auto fields = args.record("req", *req, "UpdateSettingsRequest", kUpdateSettingsFields);
+  auto fields = args.record("req", *req);
   if (!fields) return std::unexpected(fields.error());
   const auto& f = *fields;
   SettingsUpdate u;

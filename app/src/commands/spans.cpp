@@ -49,9 +49,6 @@ CommandResultValue rebuilt_response(quorvel::vault::SessionVault& vault) {
   return span_update_response_json(vault);
 }
 
-constexpr FieldSpec kAddManualSpanFields[] = {
-    {"startUtf16", true}, {"endUtf16", true}, {"kind", false}, {"applyToMatches", false}};
-
 }  // namespace
 
 CommandResultValue toggle_span(Ctx& ctx, const ArgReader& args) {
@@ -89,7 +86,7 @@ CommandResultValue update_span_kind(Ctx& ctx, const ArgReader& args) {
 CommandResultValue add_manual_span(Ctx& ctx, const ArgReader& args) {
   auto req = args.required("req");
   if (!req) return std::unexpected(req.error());
-  auto fields = args.record("req", *req, "AddManualSpanRequest", kAddManualSpanFields);
+  auto fields = args.record("req", *req);  // in the order of kAddManualSpanRequest (requests.hpp)
   if (!fields) return std::unexpected(fields.error());
   auto start = json_to_u64(*(*fields)[0]);
   if (!start) return std::unexpected(args.error("req", start.error()));

@@ -46,6 +46,14 @@ const DomainPack* PackRegistry::get(std::string_view id) const {
   return it == packs_.end() ? nullptr : &it->second;
 }
 
+std::optional<std::string> PackRegistry::default_preset(std::string_view pack_id) const {
+  const DomainPack* pack = get(pack_id);
+  if (pack == nullptr || pack->presets.empty()) return std::nullopt;
+  if (pack_id == "medical" && pack->presets.contains(std::string_view("be-gp"))) return std::string("be-gp");
+  // The presets map is ordered by byte order: its first key is the smallest.
+  return pack->presets.begin()->first;
+}
+
 PackSummary summarize_pack(const DomainPack& pack) {
   PackSummary summary{pack.id, pack.version, pack.name, pack.description, pack.regions, {}};
   summary.presets.reserve(pack.presets.size());

@@ -156,6 +156,26 @@ TEST(PackRegistry, ALaterPackWithTheSameIdReplacesTheEarlierOne) {
   EXPECT_EQ(registry.get("dup")->version, "2");
 }
 
+TEST(PackRegistry, DefaultPresetIsBeGpForMedicalElseTheSmallestId) {
+  DomainPack medical = pack_named("medical");
+  medical.presets["zz"];
+  medical.presets["be-gp"];
+  DomainPack medical_without = pack_named("medical");
+  medical_without.presets["zz"];
+  medical_without.presets["fr-gp"];
+  DomainPack other = pack_named("other");
+  other.presets["be-gp"];
+  other.presets["alpha"];
+  const PackRegistry registry = PackRegistry::from_packs({medical, other, pack_named("bare")});
+  const PackRegistry without = PackRegistry::from_packs({medical_without});
+  EXPECT_EQ(registry.default_preset("medical"), "be-gp");
+  EXPECT_EQ(without.default_preset("medical"), "fr-gp");
+  EXPECT_EQ(registry.default_preset("other"), "alpha") << "be-gp comes first only in the medical pack";
+  EXPECT_EQ(registry.default_preset("bare"), std::nullopt);
+  EXPECT_EQ(registry.default_preset("Medical"), std::nullopt) << "ids compare exactly";
+  EXPECT_EQ(PackRegistry::builtin().default_preset("medical"), "be-gp");
+}
+
 TEST(PackSummary, PresetsInIdOrderWithEmptyDescriptionWhenAbsent) {
   DomainPack pack = pack_named("p");
   pack.regions = {"BE", "FR"};

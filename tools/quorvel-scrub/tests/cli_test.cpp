@@ -32,13 +32,14 @@ TEST(ScrubTool, ParsesItsFlags) {
   EXPECT_EQ(args->pack, "school");
   EXPECT_EQ(args->date, (core::CalendarDate{2024, 3, 7}));
   EXPECT_EQ(args->date_mode, core::ClinicalDateMode::Relative);
-  EXPECT_EQ(effective_preset(*args), std::nullopt);
+  const packs::PackRegistry registry = packs::PackRegistry::builtin();
+  EXPECT_EQ(effective_preset(*args, registry), std::nullopt);
 
   auto defaults = parse_scrub_args({});
   ASSERT_TRUE(defaults);
-  EXPECT_EQ(effective_preset(*defaults), "be-gp");
+  EXPECT_EQ(effective_preset(*defaults, registry), "be-gp");
   std::vector<std::string_view> alone{"--no-preset"};
-  EXPECT_EQ(effective_preset(*parse_scrub_args(alone)), std::nullopt);
+  EXPECT_EQ(effective_preset(*parse_scrub_args(alone), registry), std::nullopt);
 }
 
 TEST(ScrubTool, Failures) {

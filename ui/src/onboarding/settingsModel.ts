@@ -1,14 +1,11 @@
 // Local state of the settings dialog and the one settings write that saves it.
+import { DEFAULT_AI_SHORTCUTS as BACK_END_AI_SHORTCUTS } from "../contract.generated";
 import { aiShortcutErrors, visiblePackList } from "../store/rules";
 import type { AiShortcut, AppSettings, ClinicalDateMode, ModeToggleVisibility, UpdateSettingsRequest } from "../types";
 import { domainAmong, savedDefaultDomain } from "./packChoice";
 
-/** The assistants offered out of the box, in slot order (hosts as the back end's defaults). */
-export const DEFAULT_AI_SHORTCUTS: readonly AiShortcut[] = [
-  { id: "gemini", enabled: true, name: "Gemini", url: "https://gemini.google.com/app" },
-  { id: "claude", enabled: true, name: "Claude", url: "https://claude.ai/new" },
-  { id: "chatgpt", enabled: true, name: "ChatGPT", url: "https://chatgpt.com/?temporary-chat=true" },
-];
+/** The assistants offered out of the box, in slot order: the back end's defaults. */
+export const DEFAULT_AI_SHORTCUTS: readonly AiShortcut[] = BACK_END_AI_SHORTCUTS;
 
 export const AUTO_CLEAR_CHOICES = [1, 3, 5, 10, 15, 30] as const;
 

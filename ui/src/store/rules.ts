@@ -1,4 +1,5 @@
 // Pure rules shared by the store and the screens.
+import { DEFAULT_PRESETS } from "../contract.generated";
 import type { TextTable } from "../texts";
 import type { AiShortcut, ScrubSessionResponse } from "../types";
 
@@ -32,8 +33,9 @@ export function visiblePackList(list: readonly string[] | null | undefined): str
   return kept.length > 0 ? kept : ["general"];
 }
 
+/** The back end's default preset of the pack (none for most packs). */
 export function defaultPresetFor(pack: string): string | null {
-  return pack === "medical" ? "be-gp" : null;
+  return Object.hasOwn(DEFAULT_PRESETS, pack) ? DEFAULT_PRESETS[pack] : null;
 }
 
 export function isModeSwitchVisible(

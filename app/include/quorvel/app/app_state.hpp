@@ -89,7 +89,8 @@ struct AppState {
 
 // The rule for a pack's preset when none is chosen: "be-gp" for "medical"
 // when that pack has it, else the pack's smallest preset id in byte order,
-// else none (unknown pack, or no presets).
+// else none (unknown pack, or no presets). PackRegistry::default_preset,
+// which quorvel-scrub applies too.
 std::optional<std::string> default_preset_for_pack(const packs::PackRegistry& registry, std::string_view pack_id);
 
 // The active domain that start-up and every reset derive from the settings:

@@ -1,10 +1,12 @@
 // Command arguments as parsed JSON, for hosts that read the page's message
-// themselves (quorvel-headless reads whole JSON lines). A key given twice
+// themselves (quorvel-headless reads whole JSON lines, the desktop bridge
+// the page's script messages): the message is parsed once and its
+// arguments go to the dispatcher as they are. A key given twice
 // is not an error of the message as a whole: it is recorded, and the
 // command whose argument holds it fails with "duplicate field `{}`".
 //
 //   auto line = parse_json_tracking_duplicates(text);
-//   CommandArgs args = args_below(*line, "args");
+//   CommandArgs args = take_args_below(*line, "args");
 //   dispatch_parsed(runtime, "toggle_span", std::move(args), reply);
 //
 // Heavy header (JSON): include only where messages are read.
@@ -44,8 +46,13 @@ struct CommandArgs {
 // The member `key` of the document's root object as the arguments (an
 // empty object when absent or null).
 CommandArgs args_below(const ParsedJson& document, std::string_view key);
+// The same, moved out of the document (which then holds null there): the
+// arguments are not copied, so the only copy of their texts is the one the
+// dispatcher wipes.
+CommandArgs take_args_below(ParsedJson& document, std::string_view key);
 
-// CommandRuntime::handle with arguments already parsed.
+// CommandRuntime::handle with arguments already parsed. Their texts are
+// wiped once the call is done, or at once for a name that is not a command.
 bool dispatch_parsed(CommandRuntime& runtime, std::string_view name, CommandArgs args, CommandReply reply);
 
 }  // namespace quorvel::app

@@ -1,6 +1,6 @@
 // Host: everything the back end needs from the desktop around it. The GTK
 // shell implements it for the real window, quorvel-headless for scripts and
-// FakeHost (fake_host.hpp) for tests.
+// FakeHost (app/tests/support/fake_host.hpp) for tests.
 //
 //   class GtkHost final : public Host { ... };
 //   GtkHost host(...);

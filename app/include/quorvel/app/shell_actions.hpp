@@ -6,6 +6,7 @@
 //   on_window_close:  clear_vault_and_notify(state, host, /*unload=*/true);
 //   on_drop(paths):   approve_dropped_paths(state, paths);
 //   every 5 s:        if (session_is_due(state)) clear_vault_and_notify(state, host, true);
+//                     (start_session_auto_clear in inactivity_timer.hpp does this)
 //   tray item:        handle_tray_item(state, host, "clear");
 //
 // Every step takes one lock and releases it before the next; a poisoned

@@ -196,6 +196,10 @@ class PackRegistry {
   // other pack in ascending id order.
   [[nodiscard]] std::vector<PackSummary> list_summaries() const;
   [[nodiscard]] const PackMap& packs() const noexcept { return packs_; }
+  // The preset a pack runs with when none is chosen: "be-gp" for "medical"
+  // when that pack has it, otherwise the pack's smallest preset id (byte
+  // order); none for a pack without presets or an unknown id.
+  [[nodiscard]] std::optional<std::string> default_preset(std::string_view pack_id) const;
 
   // Pack + optional preset + optional user rules -> one configuration.
   // Fails with UnknownPack, UnknownPreset or InvalidRegex.

@@ -1,4 +1,5 @@
-#include "inactivity_timer.hpp"
+#include <quorvel/app/inactivity_timer.hpp>
+#include <quorvel/app/shell_actions.hpp>
 
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
@@ -6,7 +7,7 @@
 
 #include <thread>
 
-namespace quorvel::shell {
+namespace quorvel::app {
 
 struct InactivityTimer::Impl {
   asio::io_context io;
@@ -38,4 +39,10 @@ InactivityTimer::~InactivityTimer() {
   if (impl_->thread.joinable()) impl_->thread.join();
 }
 
-}  // namespace quorvel::shell
+std::unique_ptr<InactivityTimer> start_session_auto_clear(AppState& state, Host& host) {
+  return std::make_unique<InactivityTimer>(kInactivityCheckPeriod, [&state, &host] {
+    if (session_is_due(state)) clear_vault_and_notify(state, host, true);
+  });
+}
+
+}  // namespace quorvel::app

@@ -1,4 +1,4 @@
-#include <quorvel/app/fake_host.hpp>
+#include "fake_host.hpp"
 
 namespace quorvel::app {
 
