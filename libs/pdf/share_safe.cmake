@@ -1,15 +1,15 @@
 # Burn-in redaction and the leak audit: part of quorvel_pdf.
 target_sources(quorvel_pdf PRIVATE
-  src/needles.cpp
-  src/leak_audit_json.cpp
-  src/leak_audit_objects.cpp
-  src/leak_audit_ocr.cpp
-  src/leak_audit_identifiers.cpp
-  src/leak_audit_bars.cpp
-  src/leak_audit.cpp
-  src/image_pdf_writer.cpp
-  src/burn_in_boxes.cpp
-  src/burn_in.cpp)
+  src/burn_in/needles.cpp
+  src/audit/leak_audit_json.cpp
+  src/audit/leak_audit_objects.cpp
+  src/audit/leak_audit_ocr.cpp
+  src/audit/leak_audit_identifiers.cpp
+  src/audit/leak_audit_bars.cpp
+  src/audit/leak_audit.cpp
+  src/burn_in/image_pdf_writer.cpp
+  src/burn_in/burn_in_boxes.cpp
+  src/burn_in/burn_in.cpp)
 target_compile_definitions(quorvel_pdf PRIVATE POINTERHOLDER_TRANSITION=4)
 target_link_libraries(quorvel_pdf PRIVATE quorvel::text quorvel::image PkgConfig::QPDF ZLIB::ZLIB Threads::Threads)
 

@@ -1,4 +1,4 @@
-#include "leak_audit_objects.hpp"
+#include "audit/leak_audit_objects.hpp"
 
 #include "qpdf_fixtures.hpp"
 

@@ -1,4 +1,4 @@
-#include "leak_audit_ocr.hpp"
+#include "audit/leak_audit_ocr.hpp"
 
 #include "picture_ocr.hpp"
 

@@ -5,10 +5,10 @@
 // recognition gets. Real PDFs made at test time, scripted recognition.
 #include "fake_ocr.hpp"
 #include "fixtures.hpp"
-#include "layer_trust.hpp"
+#include "extract/layer_trust.hpp"
 #include "picture_ocr.hpp"
-#include "recognition_image.hpp"
-#include "region_sheet.hpp"
+#include "recognition/recognition_image.hpp"
+#include "recognition/region_sheet.hpp"
 
 #include <quorvel/image/image.hpp>
 #include <quorvel/pdf/extract.hpp>
