@@ -15,16 +15,6 @@ extern char** environ;
 namespace quorvel::app::testing {
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "quorvel-app-XXXXXX").string();
-  if (char* made = ::mkdtemp(pattern.data())) path_ = made;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  if (!path_.empty()) fs::remove_all(path_, ignored);
-}
-
 namespace {
 
 // Runs a program to completion with its output discarded; true on exit 0.
