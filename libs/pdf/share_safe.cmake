@@ -17,24 +17,24 @@ target_link_libraries(quorvel_pdf PRIVATE quorvel::text quorvel::image PkgConfig
 # box geometry and the OCR retries.
 quorvel_add_gtest(NAME quorvel_pdf_share_safe_tests
   SOURCES tests/needles_test.cpp tests/leak_audit_objects_test.cpp tests/image_pdf_writer_test.cpp
-          tests/burn_in_boxes_test.cpp tests/leak_audit_ocr_test.cpp tests/leak_audit_bars_test.cpp tests/qpdf_fixtures.cpp
-  LIBS quorvel::pdf quorvel::text quorvel::image PkgConfig::QPDF ZLIB::ZLIB
+          tests/burn_in_boxes_test.cpp tests/leak_audit_ocr_test.cpp tests/leak_audit_bars_test.cpp
+  LIBS quorvel::pdf quorvel::text quorvel::image quorvel_pdf_fixtures PkgConfig::QPDF ZLIB::ZLIB
   LABELS lib)
 target_include_directories(quorvel_pdf_share_safe_tests PRIVATE src tests)
 target_compile_definitions(quorvel_pdf_share_safe_tests PRIVATE POINTERHOLDER_TRANSITION=4)
 
 # Through the PDFium stand-in, which sits beside the test programs.
 quorvel_add_gtest(NAME quorvel_pdf_redaction_tests
-  SOURCES tests/burn_in_test.cpp tests/leak_audit_test.cpp tests/qpdf_fixtures.cpp
-  LIBS quorvel::pdf quorvel::image PkgConfig::QPDF ZLIB::ZLIB
+  SOURCES tests/burn_in_test.cpp tests/leak_audit_test.cpp
+  LIBS quorvel::pdf quorvel::image quorvel_pdf_fixtures PkgConfig::QPDF ZLIB::ZLIB
   LABELS lib)
 target_include_directories(quorvel_pdf_redaction_tests PRIVATE src tests)
 target_compile_definitions(quorvel_pdf_redaction_tests PRIVATE POINTERHOLDER_TRANSITION=4)
 
 # Failure paths, beside the faulty build of the PDFium stand-in.
 quorvel_add_gtest(NAME quorvel_pdf_redaction_fault_tests
-  SOURCES tests/redaction_faults_test.cpp tests/qpdf_fixtures.cpp
-  LIBS quorvel::pdf quorvel::image PkgConfig::QPDF ZLIB::ZLIB
+  SOURCES tests/redaction_faults_test.cpp
+  LIBS quorvel::pdf quorvel::image quorvel_pdf_fixtures PkgConfig::QPDF ZLIB::ZLIB
   LABELS lib)
 target_include_directories(quorvel_pdf_redaction_fault_tests PRIVATE src tests)
 target_compile_definitions(quorvel_pdf_redaction_fault_tests PRIVATE POINTERHOLDER_TRANSITION=4)

@@ -1,7 +1,7 @@
 #include "quorvel/share_safe/redacted_export.hpp"
 
-#include "fixtures.hpp"
-#include "picture_ocr.hpp"
+#include <quorvel/testsupport/pdf_fixtures.hpp>
+#include <quorvel/testsupport/picture_ocr.hpp>
 
 #include <quorvel/core/pass1.hpp>
 #include <quorvel/testsupport/files.hpp>
