@@ -1,34 +1,8 @@
 #include "command_fixture.hpp"
 
-#include <quorvel/base/uuid.hpp>
-
-#include <fstream>
 #include <future>
-#include <sstream>
 
 namespace quorvel::app::testing {
-
-TempDir::TempDir() : path_(std::filesystem::temp_directory_path() / ("quorvel-cmd-" + new_uuid_v4())) {
-  std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void write_file(const std::filesystem::path& path, std::string_view content) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out << content;
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 CommandTest::CommandTest() = default;
 

@@ -8,6 +8,7 @@
 #include <quorvel/app/commands.hpp>
 #include <quorvel/app/input_paths.hpp>
 #include <quorvel/base/json.hpp>
+#include <quorvel/testsupport/files.hpp>
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,9 @@
 
 namespace quorvel::app::testing {
 
-// A folder under the system's temporary folder, removed with its contents.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  [[nodiscard]] const std::filesystem::path& path() const noexcept { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-void write_file(const std::filesystem::path& path, std::string_view content);
-std::string read_file(const std::filesystem::path& path);
+using testsupport::read_file;
+using testsupport::TempDir;
+using testsupport::write_file;
 
 class CommandTest : public ::testing::Test {
  protected:

@@ -1,4 +1,4 @@
-#include <quorvel/app/vault.hpp>
+#include <quorvel/app/engine_state.hpp>
 
 #include "https_fixture.hpp"
 

@@ -12,21 +12,10 @@
 
 namespace {
 namespace fs = std::filesystem;
-using quorvel::app::testing::TempDir;
+using quorvel::testsupport::read_file;
+using quorvel::testsupport::TempDir;
+using quorvel::testsupport::write_file;
 using namespace quorvel::app::model_manager;
-
-void write_file(const fs::path& path, std::string_view text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void make_files(const fs::path& folder, const std::vector<std::string>& names) {
   fs::create_directories(folder);

@@ -13,20 +13,10 @@
 
 namespace {
 namespace fs = std::filesystem;
-using quorvel::app::testing::TempDir;
+using quorvel::testsupport::read_file;
+using quorvel::testsupport::TempDir;
+using quorvel::testsupport::write_file;
 using namespace quorvel::app::settings;
-
-void write_file(const fs::path& path, std::string_view text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // What an empty object reads as: the missing-key values, then normalised.
 AppSettings missing_key_record() {

@@ -10,9 +10,7 @@
 
 #include "https_fixture.hpp"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <quorvel/testsupport/process.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -22,27 +20,13 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 namespace fs = std::filesystem;
 namespace mm = quorvel::app::model_manager;
 using Clock = std::chrono::steady_clock;
 
-bool run(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  int status = 0;
-  return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+// Output discarded, errors shown.
+bool run(const std::vector<std::string>& argv) { return quorvel::testsupport::run_quietly(argv, true); }
 
 // Best of five rounds of each, the two taking turns so that both see the
 // same machine (the loopback server and the page cache are shared).

@@ -3,7 +3,7 @@
 //   rendering an A4 page at 200 dpi (ms/page) vs `pdftoppm -r 200` (PPM and PNG);
 //   the extraction of any PDFs named on the command line vs `pdftotext -bbox`.
 // The external programs include their start-up, as a caller of them would pay.
-#include "fixtures.hpp"
+#include <quorvel/testsupport/pdf_fixtures.hpp>
 
 #include <quorvel/ocr/provider.hpp>
 #include <quorvel/pdf/extract.hpp>

@@ -11,12 +11,10 @@
 #include <quorvel/pdf/extract.hpp>
 #include <quorvel/pdf/leak_audit.hpp>
 #include <quorvel/pdf/pdfium_loader.hpp>
+#include <quorvel/testsupport/process.hpp>
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,11 +26,10 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using quorvel::testsupport::run_quietly;
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -81,24 +78,6 @@ std::string scanned_document(int pages) {
   return pdf;
 }
 
-bool run_quietly(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  bool ok = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0;
-  if (ok) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-  posix_spawn_file_actions_destroy(&fa);
-  return ok;
-}
 
 // The output's pages rendered as the audit renders them.
 std::vector<std::filesystem::path> page_images(std::span<const std::uint8_t> pdf, const std::filesystem::path& dir) {

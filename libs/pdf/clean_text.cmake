@@ -1,12 +1,12 @@
 # Clean and restored text PDFs: the block parser, the A4 layout and the
 # Cairo renderer with the built-in DejaVu Sans faces.
 target_sources(quorvel_pdf PRIVATE
-  src/clean_text_blocks.cpp
-  src/font_face.cpp
-  src/text_pdf_layout.cpp
-  src/text_pdf_draw.cpp
-  src/text_pdf_info.cpp
-  src/text_pdf_render.cpp)
+  src/text_pdf/clean_text_blocks.cpp
+  src/text_pdf/font_face.cpp
+  src/text_pdf/text_pdf_layout.cpp
+  src/text_pdf/text_pdf_draw.cpp
+  src/text_pdf/text_pdf_info.cpp
+  src/text_pdf/text_pdf_render.cpp)
 target_compile_definitions(quorvel_pdf PRIVATE POINTERHOLDER_TRANSITION=4)
 target_link_libraries(quorvel_pdf PRIVATE PkgConfig::CAIRO PkgConfig::FREETYPE PkgConfig::QPDF)
 quorvel_embed_files(TARGET quorvel_pdf NAMESPACE quorvel::pdf::embedded FILES

@@ -171,6 +171,7 @@ CommandResultValue list_ocr_languages(Ctx& ctx, const ArgReader& args);
 // models.cpp
 CommandResultValue download_model(Ctx& ctx, const ArgReader& args);
 CommandResultValue pick_and_import_model_folder(Ctx& ctx, const ArgReader& args);
+// input_file.cpp
 CommandResultValue pick_input_file(Ctx& ctx, const ArgReader& args);
 // exports.cpp
 CommandResultValue export_clean_text_file(Ctx& ctx, const ArgReader& args);

@@ -1,9 +1,8 @@
-// Model and file-picking commands: the model download, the import of a
-// model folder, and the open dialog that approves a document.
+// Model commands: the download of the default model and the import of a
+// model folder the user picked.
 #include "context.hpp"
 #include "dialogs.hpp"
 
-#include <quorvel/app/input_paths.hpp>
 #include <quorvel/app/model_manager.hpp>
 #include <quorvel/app/model_manager_json.hpp>
 
@@ -64,20 +63,6 @@ CommandResultValue pick_and_import_model_folder(Ctx& ctx, const ArgReader&) {
   if (!imported) return std::unexpected(imported.error());
   if (auto loaded = reload_engine(ctx, *imported); !loaded) return std::unexpected(loaded.error());
   return Json(path_text(*imported));
-}
-
-CommandResultValue pick_input_file(Ctx& ctx, const ArgReader&) {
-  DialogRequest request{DialogKind::OpenFile,
-                        {},
-                        {FileFilter{"Documents & Images", {"pdf", "docx", "png", "jpg", "jpeg", "tif", "tiff", "md", "txt"}}}};
-  auto choice = ctx.blocking([&] { return ctx.host.show_dialog(request); });
-  if (!choice) return std::unexpected(choice.error());
-  if (!*choice) return Json(nullptr);
-  auto picked = choice_to_path(**choice);
-  if (!picked) return std::unexpected("Invalid selected file path: " + picked.error());
-  auto approved = approve_input_path(ctx.state, *picked);
-  if (!approved) return std::unexpected(approved.error());
-  return Json(path_text(*approved));
 }
 
 }  // namespace quorvel::app::commands

@@ -1,5 +1,7 @@
 #include "https_fixture.hpp"
 
+#include <quorvel/testsupport/process.hpp>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,37 +17,7 @@ extern char** environ;
 namespace quorvel::app::testing {
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "quorvel-app-XXXXXX").string();
-  if (char* made = ::mkdtemp(pattern.data())) path_ = made;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  if (!path_.empty()) fs::remove_all(path_, ignored);
-}
-
-namespace {
-
-// Runs a program to completion with its output discarded; true on exit 0.
-bool run(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-}  // namespace
+using testsupport::run_quietly;
 
 HttpsFixture::HttpsFixture(const fs::path& root, std::string user_agent, std::chrono::seconds lifetime) {
   std::string pattern = (fs::temp_directory_path() / "quorvel-https-XXXXXX").string();
@@ -56,7 +28,7 @@ HttpsFixture::HttpsFixture(const fs::path& root, std::string user_agent, std::ch
   }
   cert_ = work_ / "cert.pem";
   const fs::path key = work_ / "key.pem";
-  if (!run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+  if (!run_quietly({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
             "-keyout", key.string(), "-out", cert_.string(), "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
             "subjectAltName=IP:127.0.0.1"})) {
     error_ = "openssl could not make a certificate";

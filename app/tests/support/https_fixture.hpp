@@ -12,6 +12,8 @@
 
 #include <sys/types.h>
 
+#include <quorvel/testsupport/files.hpp>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -42,18 +44,6 @@ class HttpsFixture {
   std::string error_;
 };
 
-// A fresh folder under the system's temporary folder, removed with its
-// contents when the object goes away.
-class TempDir {
- public:
-  TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir();
-  [[nodiscard]] const std::filesystem::path& path() const noexcept { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using testsupport::TempDir;
 
 }  // namespace quorvel::app::testing

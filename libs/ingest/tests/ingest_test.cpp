@@ -3,6 +3,8 @@
 #include "quorvel/ingest/docx.hpp"
 #include "zip_fixture.hpp"
 
+#include <quorvel/testsupport/files.hpp>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -41,18 +43,13 @@ const FakeOcr& no_ocr() {
 
 class IngestFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("quorvel-ingest-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   fs::path write(const std::string& name, const std::string& bytes) {
     fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << bytes;
+    testsupport::write_file(p, bytes);
     return p;
   }
-  fs::path dir_;
+  testsupport::TempDir folder_{"quorvel-ingest"};
+  const fs::path dir_ = folder_.path();
 };
 
 TEST_F(IngestFiles, PlainTextKeepsBytesExactly) {

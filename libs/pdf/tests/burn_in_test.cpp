@@ -1,7 +1,7 @@
 #include "quorvel/pdf/burn_in.hpp"
 
-#include "picture_ocr.hpp"
-#include "qpdf_fixtures.hpp"
+#include <quorvel/testsupport/picture_ocr.hpp>
+#include <quorvel/testsupport/qpdf_fixtures.hpp>
 #include "quorvel/pdf/extract.hpp"
 #include "quorvel/pdf/pdfium_loader.hpp"
 

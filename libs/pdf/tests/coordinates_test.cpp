@@ -2,7 +2,7 @@
 // rendered at 200 dpi, holds that word's glyphs, and no text ink lies
 // outside the word boxes — on plain, cropped and rotated pages.
 #include "fake_ocr.hpp"
-#include "fixtures.hpp"
+#include <quorvel/testsupport/pdf_fixtures.hpp>
 
 #include <quorvel/image/image.hpp>
 #include <quorvel/pdf/extract.hpp>

@@ -1,7 +1,7 @@
 // Extraction over real PDFs (made at test time) and a scripted OCR provider.
 #include "fake_ocr.hpp"
-#include "fixtures.hpp"
-#include "picture_ocr.hpp"
+#include <quorvel/testsupport/pdf_fixtures.hpp>
+#include <quorvel/testsupport/picture_ocr.hpp>
 
 #include <quorvel/image/image.hpp>
 #include <quorvel/pdf/extract.hpp>

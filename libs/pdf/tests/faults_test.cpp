@@ -1,7 +1,7 @@
 // Failure paths, reached through the faulty build of the library that sits
 // beside this test program: QUORVEL_PDFIUM_FAULT names the calls that fail.
 #include "fake_ocr.hpp"
-#include "fixtures.hpp"
+#include <quorvel/testsupport/pdf_fixtures.hpp>
 
 #include <quorvel/pdf/extract.hpp>
 #include <quorvel/pdf/pdfium_loader.hpp>

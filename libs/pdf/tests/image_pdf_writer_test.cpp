@@ -1,5 +1,5 @@
-#include "image_pdf_writer.hpp"
-#include "leak_audit_objects.hpp"
+#include "burn_in/image_pdf_writer.hpp"
+#include "audit/leak_audit_objects.hpp"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>

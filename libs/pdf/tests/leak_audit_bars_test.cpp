@@ -1,4 +1,4 @@
-#include "leak_audit_bars.hpp"
+#include "audit/leak_audit_bars.hpp"
 
 #include <gtest/gtest.h>
 

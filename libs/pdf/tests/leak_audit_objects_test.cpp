@@ -1,6 +1,6 @@
-#include "leak_audit_objects.hpp"
+#include "audit/leak_audit_objects.hpp"
 
-#include "qpdf_fixtures.hpp"
+#include <quorvel/testsupport/qpdf_fixtures.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "leak_audit_ocr.hpp"
+#include "audit/leak_audit_ocr.hpp"
 
-#include "picture_ocr.hpp"
+#include <quorvel/testsupport/picture_ocr.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

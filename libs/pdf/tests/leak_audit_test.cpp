@@ -1,7 +1,7 @@
 #include "quorvel/pdf/leak_audit.hpp"
 
-#include "picture_ocr.hpp"
-#include "qpdf_fixtures.hpp"
+#include <quorvel/testsupport/picture_ocr.hpp>
+#include <quorvel/testsupport/qpdf_fixtures.hpp>
 #include "quorvel/pdf/burn_in.hpp"
 
 #include <gmock/gmock.h>

@@ -4,11 +4,11 @@
 // outlines, layers that disagree with the page, and the normalised images
 // recognition gets. Real PDFs made at test time, scripted recognition.
 #include "fake_ocr.hpp"
-#include "fixtures.hpp"
-#include "layer_trust.hpp"
-#include "picture_ocr.hpp"
-#include "recognition_image.hpp"
-#include "region_sheet.hpp"
+#include <quorvel/testsupport/pdf_fixtures.hpp>
+#include "extract/layer_trust.hpp"
+#include <quorvel/testsupport/picture_ocr.hpp>
+#include "recognition/recognition_image.hpp"
+#include "recognition/region_sheet.hpp"
 
 #include <quorvel/image/image.hpp>
 #include <quorvel/pdf/extract.hpp>

@@ -1,6 +1,6 @@
 // The operations burn-in and the audit rely on: search with rectangles,
 // page text, rendering to RGBA, the bitmap cap.
-#include "fixtures.hpp"
+#include <quorvel/testsupport/pdf_fixtures.hpp>
 
 #include <quorvel/pdf/extract.hpp>
 #include <quorvel/pdf/pdfium_loader.hpp>

@@ -3,8 +3,8 @@
 #include "quorvel/pdf/burn_in.hpp"
 #include "quorvel/pdf/leak_audit.hpp"
 
-#include "picture_ocr.hpp"
-#include "qpdf_fixtures.hpp"
+#include <quorvel/testsupport/picture_ocr.hpp>
+#include <quorvel/testsupport/qpdf_fixtures.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The text-layer rules without a PDF: line breaks, blanks, characters
 // without boxes, values that are no characters.
-#include "text_layer.hpp"
+#include "extract/text_layer.hpp"
 
 #include <gtest/gtest.h>
 

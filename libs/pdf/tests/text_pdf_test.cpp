@@ -1,6 +1,6 @@
 #include "quorvel/pdf/text_pdf.hpp"
 
-#include "leak_audit_objects.hpp"
+#include "audit/leak_audit_objects.hpp"
 #include "quorvel/pdf/leak_audit.hpp"
 #include "quorvel/pdf/needles.hpp"
 

@@ -1,16 +1,14 @@
 #include "quorvel/share_safe/redacted_export.hpp"
 
-#include "fixtures.hpp"
-#include "picture_ocr.hpp"
+#include <quorvel/testsupport/pdf_fixtures.hpp>
+#include <quorvel/testsupport/picture_ocr.hpp>
 
 #include <quorvel/core/pass1.hpp>
+#include <quorvel/testsupport/files.hpp>
 
 #include <gmock/gmock.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <gtest/gtest.h>
 
 namespace quorvel::share_safe {
@@ -68,28 +66,12 @@ const core::ScrubOptions& medical() {
 // A folder of its own for each test's output, removed afterwards.
 class ExportFolder {
  public:
-  ExportFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "share-safe-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ExportFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  [[nodiscard]] std::filesystem::path out() const { return path_ / "redacted.pdf"; }
-  [[nodiscard]] std::vector<std::string> listing() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
-    return names;
-  }
-  [[nodiscard]] std::string written() const {
-    std::ifstream in(out(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  [[nodiscard]] std::filesystem::path out() const { return folder_.path() / "redacted.pdf"; }
+  [[nodiscard]] std::vector<std::string> listing() const { return testsupport::names_in(folder_.path()); }
+  [[nodiscard]] std::string written() const { return testsupport::read_file(out()); }
 
  private:
-  std::filesystem::path path_;
+  testsupport::TempDir folder_{"share-safe"};
 };
 
 TEST(RedactedExport, AnIdentifierTheScrubMissedRefusesTheExportUnlessSwitchedOff) {

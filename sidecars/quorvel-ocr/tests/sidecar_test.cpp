@@ -1,6 +1,8 @@
 // The sidecar program itself, on documents drawn at test time.
 #include "fixtures.hpp"
 
+#include <quorvel/testsupport/files.hpp>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -16,8 +18,6 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 extern char** environ;
 
@@ -33,31 +33,16 @@ struct SidecarRun {
   std::string err;
 };
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using quorvel::testsupport::read_file;
 
-class TempDir {
+// A scratch folder that also writes the sidecar's input files.
+class TempDir : public quorvel::testsupport::TempDir {
  public:
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "quorvel-ocr-sidecar-XXXXXX").string();
-    path_ = ::mkdtemp(t.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
+  TempDir() : quorvel::testsupport::TempDir("quorvel-ocr-sidecar") {}
   [[nodiscard]] fs::path file(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-    return path_ / name;
+    quorvel::testsupport::write_file(path() / name, bytes);
+    return path() / name;
   }
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
 };
 
 // Runs the sidecar with `input` on its standard input. With `hold_stdin`
@@ -97,8 +82,8 @@ SidecarRun run_sidecar(const std::vector<std::string>& args, const std::string& 
     ::close(hold[0]);
     ::close(hold[1]);
   }
-  run.out = slurp(out_file);
-  run.err = slurp(err_file);
+  run.out = read_file(out_file);
+  run.err = read_file(err_file);
   return run;
 }
 

@@ -1,6 +1,6 @@
 // quorvel-doc as its callers run it: JSON on standard output and exit 0, or
 // one line on standard error and exit 1.
-#include "fixtures.hpp"
+#include <quorvel/testsupport/pdf_fixtures.hpp>
 
 #include <quorvel/base/json.hpp>
 

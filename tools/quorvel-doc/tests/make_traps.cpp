@@ -9,7 +9,7 @@
 //   outline.pdf     a letter whose footer (name, phone, birth date) is drawn
 //                   as filled glyph outlines in 60% grey
 //   patient.pdf     "Nom du patient :" and a field showing the name
-#include "fixtures.hpp"
+#include <quorvel/testsupport/pdf_fixtures.hpp>
 
 #include <cstdio>
 #include <string>

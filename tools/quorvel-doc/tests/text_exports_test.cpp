@@ -5,13 +5,13 @@
 #include <quorvel/base/json.hpp>
 #include <quorvel/ingest/docx.hpp>
 
+#include <quorvel/testsupport/files.hpp>
+
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace quorvel::tools::doc {
 namespace {
@@ -31,32 +31,19 @@ Outcome run(std::vector<std::string> words) {
   return {status, out.str(), err.str()};
 }
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::read_file;
 
 class TextExports : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quorvel-doc-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
     text_ = (dir_ / "clean.txt").string();
-    std::ofstream(text_, std::ios::binary) << "Patient : [PATIENT]\nNé le [AGE: 45 ans]\n\nCher confrère,\n";
+    testsupport::write_file(text_, "Patient : [PATIENT]\nNé le [AGE: 45 ans]\n\nCher confrère,\n");
   }
-  void TearDown() override { fs::remove_all(dir_); }
   // Nothing but the input text in the folder: no output, no temporary file.
-  void expect_only_input_left() {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"clean.txt"});
-  }
+  void expect_only_input_left() { EXPECT_EQ(testsupport::names_in(dir_), std::vector<std::string>{"clean.txt"}); }
   std::string path(const char* name) const { return (dir_ / name).string(); }
-  fs::path dir_;
+  testsupport::TempDir folder_{"quorvel-doc"};
+  const fs::path dir_ = folder_.path();
   std::string text_;
 };
 
@@ -86,7 +73,7 @@ TEST_F(TextExports, CleanPdfVariants) {
     Outcome o = run(words);
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.err, "");
-    std::string bytes = slurp(path("out.pdf"));
+    std::string bytes = read_file(path("out.pdf"));
     ASSERT_TRUE(bytes.starts_with("%PDF-"));
     EXPECT_EQ(info_of(bytes), c.info);
   }
@@ -95,9 +82,9 @@ TEST_F(TextExports, CleanPdfVariants) {
 TEST_F(TextExports, CleanDocxIsTheWritersBytes) {
   Outcome o = run({"clean-docx", text_, path("out.docx")});
   ASSERT_EQ(o.status, 0) << o.err;
-  auto expected = ingest::export_clean_docx(slurp(text_));
+  auto expected = ingest::export_clean_docx(read_file(text_));
   ASSERT_TRUE(expected);
-  EXPECT_EQ(slurp(path("out.docx")), expected->view());
+  EXPECT_EQ(read_file(path("out.docx")), expected->view());
 }
 
 TEST_F(TextExports, FailuresPrintOneLineAndLeaveNothing) {
@@ -137,7 +124,7 @@ TEST_F(TextExports, IngestPrintsTheDocumentAsJson) {
   EXPECT_EQ((*json)["sourceKind"], "PlainText");
   EXPECT_TRUE((*json)["pageCount"].is_null());
   EXPECT_EQ((*json)["ocrUsed"], false);
-  EXPECT_EQ((*json)["text"], slurp(text_));
+  EXPECT_EQ((*json)["text"], read_file(text_));
   EXPECT_EQ((*json)["pages"], Json::array());
 
   ASSERT_EQ(run({"clean-docx", text_, path("again.docx")}).status, 0);

@@ -15,7 +15,7 @@
 
 #include <quorvel/app/poison_mutex.hpp>
 #include <quorvel/app/settings.hpp>
-#include <quorvel/app/vault.hpp>
+#include <quorvel/app/engine_state.hpp>
 #include <quorvel/base/wiped_buffer.hpp>
 #include <quorvel/core/types.hpp>
 #include <quorvel/ocr/records.hpp>

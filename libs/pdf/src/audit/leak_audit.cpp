@@ -5,7 +5,7 @@
 #include "quorvel/pdf/extract.hpp"
 #include "quorvel/pdf/pdfium_loader.hpp"
 
-#include "page_recognition.hpp"
+#include "recognition/page_recognition.hpp"
 
 #include <algorithm>
 

@@ -24,7 +24,7 @@
 #include <optional>
 #include <string>
 
-namespace quorvel::app::vault {
+namespace quorvel::app::engine {
 
 inline constexpr std::string_view kEngineLockPoisoned = "engine lock poisoned";
 
@@ -72,8 +72,8 @@ class EngineState {
   std::optional<std::string> load_error_;
 };
 
-}  // namespace quorvel::app::vault
+}  // namespace quorvel::app::engine
 
 namespace quorvel::app {
-using vault::EngineState;
+using engine::EngineState;
 }  // namespace quorvel::app

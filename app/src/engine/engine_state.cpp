@@ -1,7 +1,7 @@
-#include <quorvel/app/vault.hpp>
+#include <quorvel/app/engine_state.hpp>
 #include <quorvel/core/pass2/loader.hpp>
 
-namespace quorvel::app::vault {
+namespace quorvel::app::engine {
 
 EngineState::EngineState()
     : EngineState([](const std::filesystem::path& folder) {
@@ -57,4 +57,4 @@ std::expected<EngineState::Lock, std::string> EngineState::lock() {
   return Lock(std::move(*slot));
 }
 
-}  // namespace quorvel::app::vault
+}  // namespace quorvel::app::engine

@@ -1,4 +1,4 @@
-#include "fixtures.hpp"
+#include <quorvel/testsupport/pdf_fixtures.hpp>
 
 #include <cairo-pdf.h>
 #include <cairo.h>

@@ -2,10 +2,10 @@
 
 #include "annotation_layer.hpp"
 #include "layer_trust.hpp"
-#include "page_recognition.hpp"
+#include "recognition/page_recognition.hpp"
 #include "quorvel/pdf/pdfium_loader.hpp"
-#include "recognition_image.hpp"
-#include "region_sheet.hpp"
+#include "recognition/recognition_image.hpp"
+#include "recognition/region_sheet.hpp"
 #include "text_layer.hpp"
 
 #include <quorvel/image/image.hpp>

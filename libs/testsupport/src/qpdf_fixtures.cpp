@@ -1,4 +1,4 @@
-#include "qpdf_fixtures.hpp"
+#include <quorvel/testsupport/qpdf_fixtures.hpp>
 
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/QPDF.hh>
