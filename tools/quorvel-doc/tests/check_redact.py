@@ -7,55 +7,21 @@ at OUT."""
 import json
 import os
 import re
-import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from readback import ocr_pages, readable, run, shows, text_layer  # noqa: E402
+
 doc_tool, make_letter = sys.argv[1], sys.argv[2]
 TERMS = ["Marie Dubois", "50.03.12-123.45", "BE71 0961 2345 6769", "BE68 5390 0754 7034"]
-
-
-def run(args, **kw):
-    return subprocess.run(args, capture_output=True, check=False, **kw)
-
-
-def norm(text):
-    return " ".join(text.split()).lower()
-
-
-def alnum(text):
-    return "".join(c for c in text.lower() if c.isalnum())
-
-
-def ocr_pages(pdf, folder):
-    """Plain tesseract on each page rendered at 200 dpi, like the audit sees it."""
-    prefix = os.path.join(folder, "page")
-    proc = run(["pdftoppm", "-r", "200", "-png", pdf, prefix])
-    assert proc.returncode == 0, proc.stderr
-    texts = []
-    for name in sorted(f for f in os.listdir(folder) if f.startswith("page") and f.endswith(".png")):
-        path = os.path.join(folder, name)
-        out = run(["tesseract", path, "-", "-l", "eng+fra"], env={**os.environ, "OMP_THREAD_LIMIT": "1"})
-        assert out.returncode == 0, out.stderr
-        texts.append(out.stdout.decode("utf-8", "replace"))
-        os.remove(path)
-    return texts
-
-
-def readable(term, text):
-    """The term, or any of its words of four letters or digits or more: a
-    misread digit elsewhere in an IBAN must not hide the rest of it."""
-    if norm(term) in norm(text) or alnum(term) in alnum(text):
-        return True
-    words = set(re.findall(r"\w+", norm(text)))
-    return any(len(w) >= 4 and w in words for w in re.findall(r"\w+", norm(term)))
 
 
 def readable_terms(texts, whole_only=False):
     found = []
     for term in TERMS:
         for t in texts:
-            hit = (norm(term) in norm(t) or alnum(term) in alnum(t)) if whole_only else readable(term, t)
+            hit = shows(term, t) if whole_only else readable(term, t)
             if hit:
                 found.append(term)
                 break
@@ -83,8 +49,8 @@ with tempfile.TemporaryDirectory() as tmp:
     assert os.listdir(os.path.dirname(out_pdf)) == ["redacted.pdf"]
 
     # No text layer, by Poppler's own extraction.
-    text = run(["pdftotext", out_pdf, "-"])
-    assert text.returncode == 0 and text.stdout.strip(b" \n\f") == b"", text.stdout
+    layer = text_layer(out_pdf)
+    assert layer.strip(" \n\f") == "", layer
 
     # One image per page, nothing else in the file.
     images = run(["pdfimages", "-list", out_pdf]).stdout.decode().splitlines()[2:]

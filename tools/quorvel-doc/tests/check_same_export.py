@@ -10,23 +10,17 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "quorvel-headless", "tests"))
+from headless_session import FAILURES, Session, check  # noqa: E402
+from make_pdf import letter_pdf  # noqa: E402
+
 doc_tool, headless, make_letter = sys.argv[1], sys.argv[2], sys.argv[3]
-FAILURES = []
-
-
-def check(condition, what):
-    if not condition:
-        FAILURES.append(what)
-        print("FAIL:", what, file=sys.stderr)
 
 
 def shifted_letter_pdf(lines):
     """A one-page letter in Helvetica whose /ToUnicode map shifts every
     letter by 13 and every digit by 1: the page shows the letter, its text
     layer reads nonsense, so the scrub sees no identifier in it."""
-    def escape(line):
-        return line.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)")
-
     def shifted(c):
         if "a" <= c <= "z":
             return chr((ord(c) - 97 + 13) % 26 + 97)
@@ -42,61 +36,21 @@ def shifted_letter_pdf(lines):
             "1 begincodespacerange <00> <FF> endcodespacerange\n"
             f"95 beginbfchar\n{pairs}endbfchar\n"
             "endcmap CMapName currentdict /CMap defineresource pop end end\n").encode()
-    body = "BT /F1 13 Tf 72 760 Td 18 TL\n" + "".join(f"({escape(l)}) Tj T*\n" for l in lines) + "ET\n"
-    content = body.encode("latin-1")
-    objects = [
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
-        b"/Contents 5 0 R >>",
-        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding /ToUnicode 6 0 R >>",
-        b"<< /Length " + str(len(content)).encode() + b" >>\nstream\n" + content + b"endstream",
-        b"<< /Length " + str(len(cmap)).encode() + b" >>\nstream\n" + cmap + b"endstream",
-    ]
-    out = bytearray(b"%PDF-1.4\n")
-    offsets = []
-    for number, obj in enumerate(objects, start=1):
-        offsets.append(len(out))
-        out += f"{number} 0 obj\n".encode() + obj + b"\nendobj\n"
-    xref = len(out)
-    out += f"xref\n0 {len(objects) + 1}\n0000000000 65535 f \n".encode()
-    for off in offsets:
-        out += f"{off:010d} 00000 n \n".encode()
-    out += f"trailer\n<< /Size {len(objects) + 1} /Root 1 0 R >>\nstartxref\n{xref}\n%%EOF\n".encode()
-    return bytes(out)
+    return letter_pdf(lines, to_unicode=cmap)
 
 
 def app_export(data_dir, pdf, out_pdf):
     """Scrubs PDF in the desktop program's back end with the medical pack and
     its be-gp preset, then asks for the redacted export to OUT_PDF."""
-    proc = subprocess.Popen([headless, "--data-dir", data_dir], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            text=True, encoding="utf-8")
-    replies = {}
-
-    def send(message):
-        proc.stdin.write(json.dumps(message) + "\n")
-        proc.stdin.flush()
-
-    def call(number, command, args):
-        send({"id": number, "command": command, "args": args})
-        while number not in replies:
-            line = proc.stdout.readline()
-            if not line:
-                raise RuntimeError(f"quorvel-headless ended while waiting for {command}")
-            message = json.loads(line)
-            if "id" in message:
-                replies[message["id"]] = message
-        return replies[number]
-
-    chosen = call(1, "update_pack_selection", {"primaryPack": "medical", "activePreset": "be-gp", "autoMode": False})
+    s = Session(headless, data_dir, time_limit=None)
+    chosen = s.call("update_pack_selection", {"primaryPack": "medical", "activePreset": "be-gp", "autoMode": False})
     check("ok" in chosen, f"pack selection: {chosen}")
-    send({"drop": [pdf]})
-    scrubbed = call(2, "scrub_file", {"path": pdf})
+    s.send({"drop": [pdf]})
+    scrubbed = s.call("scrub_file", {"path": pdf})
     check("ok" in scrubbed, f"scrub_file: {scrubbed.get('error')}")
-    send({"dialog": "save", "answer": out_pdf})
-    exported = call(3, "export_redacted_pdf", {})
-    proc.stdin.close()
-    proc.wait(timeout=120)
+    s.send({"dialog": "save", "answer": out_pdf})
+    exported = s.call("export_redacted_pdf")
+    s.close(timeout=120)
     return exported
 
 

@@ -7,10 +7,11 @@ refused with one line that names none of them and nothing left at OUT.
 With QUORVEL_TEST_MODEL_DIR set to a prepared model folder, a patient's
 name in a form field (found by the neural pass only) is checked as well."""
 import os
-import re
-import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from readback import ocr_pages, readable, run, shows, text_layer  # noqa: E402
 
 doc_tool, make_traps = sys.argv[1], sys.argv[2]
 MODEL = os.environ.get("QUORVEL_TEST_MODEL_DIR", "")
@@ -25,50 +26,6 @@ TRAPS = {
 }
 if MODEL:
     TRAPS["patient"] = (["Sofie Lambert"], "layer")
-
-
-def run(args, **kw):
-    return subprocess.run(args, capture_output=True, check=False, **kw)
-
-
-def norm(text):
-    return " ".join(text.split()).lower()
-
-
-def alnum(text):
-    return "".join(c for c in text.lower() if c.isalnum())
-
-
-def text_layer(pdf):
-    proc = run(["pdftotext", pdf, "-"])
-    assert proc.returncode == 0, proc.stderr
-    return proc.stdout.decode("utf-8", "replace")
-
-
-def ocr_pages(pdf, folder):
-    prefix = os.path.join(folder, "page")
-    proc = run(["pdftoppm", "-r", "200", "-png", pdf, prefix])
-    assert proc.returncode == 0, proc.stderr
-    texts = []
-    for name in sorted(f for f in os.listdir(folder) if f.startswith("page") and f.endswith(".png")):
-        path = os.path.join(folder, name)
-        out = run(["tesseract", path, "-", "-l", "eng+fra"], env={**os.environ, "OMP_THREAD_LIMIT": "1"})
-        assert out.returncode == 0, out.stderr
-        texts.append(out.stdout.decode("utf-8", "replace"))
-        os.remove(path)
-    return "\n".join(texts)
-
-
-def shows(term, text):
-    return norm(term) in norm(text) or alnum(term) in alnum(text)
-
-
-def readable(term, text):
-    """The term, or any of its words of four letters or digits or more."""
-    if shows(term, text):
-        return True
-    words = set(re.findall(r"\w+", norm(text)))
-    return any(len(w) >= 4 and w in words for w in re.findall(r"\w+", norm(term)))
 
 
 with tempfile.TemporaryDirectory() as tmp:
@@ -87,7 +44,7 @@ with tempfile.TemporaryDirectory() as tmp:
         elif shown_in == "pixels":
             layer = text_layer(src)  # the letters shifted, the digits as shown
             assert not all(shows(t, layer) for t in terms), (name, layer)
-            before = ocr_pages(src, tmp)
+            before = "\n".join(ocr_pages(src, tmp))
             assert all(shows(t, before) for t in terms), (name, before)
         else:
             layer = text_layer(src)
@@ -100,7 +57,7 @@ with tempfile.TemporaryDirectory() as tmp:
         if proc.returncode == 0:
             assert os.listdir(out_dir) == ["redacted.pdf"], (name, os.listdir(out_dir))
             assert text_layer(out_pdf).strip(" \n\f") == "", name
-            after = ocr_pages(out_pdf, tmp)
+            after = "\n".join(ocr_pages(out_pdf, tmp))
             left = [t for t in terms if readable(t, after)]
             assert left == [], (name, left, after)
             print(name, "redacted")

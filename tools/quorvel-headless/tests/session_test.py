@@ -3,85 +3,21 @@
 
 usage: session_test.py QUORVEL_HEADLESS
 """
-import json
 import os
 import zipfile
 import subprocess
 import sys
 import tempfile
-import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from headless_session import FAILURES, Session, check  # noqa: E402
 from make_pdf import letter_pdf  # noqa: E402
 
 HEADLESS = sys.argv[1]
-FAILURES = []
 
 
-def check(condition, what):
-    if not condition:
-        FAILURES.append(what)
-        print("FAIL:", what, file=sys.stderr)
-
-
-class Session:
-    """One headless process; send() writes a line, reply() waits for an answer."""
-
-    def __init__(self, data_dir):
-        self.proc = subprocess.Popen([HEADLESS, "--data-dir", data_dir], stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, text=True, encoding="utf-8")
-        self.events = []
-        self.next_id = 0
-        # A session that hangs is a failure, not a test that never ends.
-        self.watchdog = threading.Timer(60, self.proc.kill)
-        self.watchdog.start()
-
-    def send(self, message):
-        self.proc.stdin.write(json.dumps(message) + "\n")
-        self.proc.stdin.flush()
-
-    def call(self, command, args=None):
-        self.next_id += 1
-        self.send({"id": self.next_id, "command": command, "args": args or {}})
-        while True:
-            line = self.proc.stdout.readline()
-            if not line:
-                raise RuntimeError(f"quorvel-headless ended while waiting for {command}")
-            message = json.loads(line)
-            if "event" in message:
-                self.events.append(message)
-            elif message.get("id") == self.next_id:
-                return message
-
-    def send_raw(self, line):
-        """Writes one line of bytes as given (it need not be JSON)."""
-        self.proc.stdin.flush()
-        self.proc.stdin.buffer.write(line + b"\n")
-        self.proc.stdin.buffer.flush()
-
-    def answer_to(self, id_):
-        while True:
-            line = self.proc.stdout.readline()
-            if not line:
-                raise RuntimeError(f"quorvel-headless ended while waiting for the answer to {id_!r}")
-            message = json.loads(line)
-            if "event" in message:
-                self.events.append(message)
-            elif message.get("id") == id_:
-                return message
-
-    def ok(self, command, args=None):
-        message = self.call(command, args)
-        check("ok" in message, f"{command} failed: {message.get('error')}")
-        return message.get("ok")
-
-    def close(self):
-        self.proc.stdin.close()
-        rest = [json.loads(line) for line in self.proc.stdout.read().splitlines() if line.strip()]
-        self.events.extend(m for m in rest if "event" in m)
-        status = self.proc.wait(timeout=60)
-        self.watchdog.cancel()
-        return status
+def open_session(data_dir):
+    return Session(HEADLESS, data_dir)
 
 
 def stages(events):
@@ -89,7 +25,7 @@ def stages(events):
 
 
 def ai_safe_text_session(data_dir):
-    s = Session(data_dir)
+    s = open_session(data_dir)
     text = "Patient: Jan Peeters\nMail jan.peeters@example.be, IBAN BE71 0961 2345 6769\n"
     r = s.ok("scrub_text", {"req": {"text": text}})
     check(stages(s.events) == ["scrubbing", "done"], f"progress stages {stages(s.events)}")
@@ -113,7 +49,7 @@ def ai_safe_text_session(data_dir):
 
 
 def lines_that_do_not_read(data_dir):
-    s = Session(data_dir)
+    s = open_session(data_dir)
     # What JSON.stringify writes for a text cut inside a surrogate pair: the
     # lone halves are read as U+FFFD, a whole pair and an escaped backslash
     # as what they are.
@@ -143,7 +79,7 @@ def lines_that_do_not_read(data_dir):
 
 
 def shell_inputs(data_dir):
-    s = Session(data_dir)
+    s = open_session(data_dir)
     s.send({"hotkey": True})
     s.send({"clipboard": "  Mail an@example.org  "})
     r = s.ok("scrub_clipboard")
@@ -168,7 +104,7 @@ def share_safe_pdf_session(data_dir, work):
     with open(pdf, "wb") as f:
         f.write(letter_pdf(["Patient: Jan Peeters", "Mail jan.peeters@example.be", "IBAN BE71 0961 2345 6769",
                             "Consultation for chest pain, follow-up in two weeks."]))
-    s = Session(data_dir)
+    s = open_session(data_dir)
     denied = s.call("scrub_file", {"path": pdf})
     check(denied.get("error", "").startswith("Access denied"), "a path that was never approved is refused")
     s.send({"drop": [pdf]})
@@ -232,13 +168,13 @@ def inputs_that_are_not_files(tmp):
         data_dir = os.path.join(tmp, "settings-" + name)
         os.makedirs(data_dir)
         make(os.path.join(data_dir, "settings.json"))
-        s = Session(data_dir)
+        s = open_session(data_dir)
         status = s.ok("get_app_status")
         check(status is not None and status["settings"]["language"] == "en",
               f"settings.json as a {name}: the default settings")
         check(s.close() == 0, f"settings.json as a {name}: exit status 0")
 
-    s = Session(os.path.join(tmp, "d"))
+    s = open_session(os.path.join(tmp, "d"))
     pipe = os.path.join(tmp, "pipe.txt")
     huge = os.path.join(tmp, "huge.log")
     os.mkfifo(pipe)
