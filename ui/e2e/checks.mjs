@@ -64,6 +64,23 @@ export function createChecks() {
       if (code !== 0) results.push(["the developer server stops cleanly", new Error(`exit ${code}`)]);
     },
 
+    /**
+     * Runs `body` and then the check that the page had no error and nothing broke
+     * its content-security policy; closes the session whatever happened, then
+     * writes the results to `path` and exits as finish() does.
+     */
+    async run(session, path, body) {
+      try {
+        await body();
+        await this.check("no page error and no content-security violation", async () => {
+          expect(session.pageErrors.length === 0, session.pageErrors.join("\n"));
+        });
+      } finally {
+        await this.close(session);
+      }
+      this.finish(path);
+    },
+
     /** Writes the results to `path`, prints the totals and exits 1 on any failure. */
     finish(path) {
       const failed = results.filter(([, e]) => e && e !== "skip").length;

@@ -200,9 +200,9 @@ function assertLayout(panes, bar, state) {
 }
 
 const session = await openSession(opts, { viewport: { width: 1220, height: 780 } });
-const { server, page, pageErrors, shot } = session;
+const { server, page, shot } = session;
 
-try {
+await checks.run(session, join(opts.out, "layout-results.txt"), async () => {
   await page.goto(server.url);
   await finishWizard(page);
 
@@ -270,12 +270,4 @@ try {
     assertLayout(await page.evaluate(measurePanes), bar, "scrub");
     expect((await label.getAttribute("title")) === `Copy & Open in ${name}`, "the tooltip is not the whole label");
   });
-
-  await check("no page error and no content-security violation", async () => {
-    expect(pageErrors.length === 0, pageErrors.join("\n"));
-  });
-} finally {
-  await checks.close(session);
-}
-
-checks.finish(join(opts.out, "layout-results.txt"));
+});

@@ -28,13 +28,13 @@ const COUNT_COMMANDS = () => {
 const SAMPLE_VALUES = ["Marie Dubois", "85.04.12-123.69", "marie.dubois@example.com", "+32 470 12 34 56", "BE68 5390 0754 7034"];
 
 const session = await openSession(opts, { viewport: { width: 1220, height: 780 }, initScript: COUNT_COMMANDS });
-const { server, page, pageErrors, shot } = session;
+const { server, page, shot } = session;
 const commands = (name) => page.evaluate((n) => window.__commands.filter((c) => c === n).length, name);
 const popover = page.getByRole("dialog", { name: "Guided tour" });
 const counter = page.getByTestId("tour-counter");
 const tourButton = (name) => popover.getByRole("button", { name, exact: true });
 
-try {
+await checks.run(session, join(opts.out, "onboarding-results.txt"), async () => {
   await check("a first start shows the wizard; finishing it writes the settings once", async () => {
     await page.goto(server.url);
     await page.getByTestId("wizard").waitFor();
@@ -149,12 +149,4 @@ try {
     await page.keyboard.press("Escape");
     await page.getByTestId("wizard").waitFor({ state: "detached" });
   });
-
-  await check("no page error and no content-security violation", async () => {
-    expect(pageErrors.length === 0, pageErrors.join("\n"));
-  });
-} finally {
-  await checks.close(session);
-}
-
-checks.finish(join(opts.out, "onboarding-results.txt"));
+});

@@ -6,8 +6,8 @@
 // the burn-in export or says why it is gone. Screenshots go to --out.
 import { rmSync } from "node:fs";
 import { join } from "node:path";
-import { createChecks, expect, openSession, options, Skip } from "./checks.mjs";
-import { backendCall, finishWizard } from "./pagekit.mjs";
+import { createChecks, expect, openSession, options } from "./checks.mjs";
+import { backendCall, dropPdf, errorText, exportRedacted, finishWizard, saveSafePdfAndWipe, wipeSession } from "./pagekit.mjs";
 
 const opts = options();
 const checks = createChecks();
@@ -23,15 +23,13 @@ const PACKS = [
 const NAMES = Object.fromEntries(PACKS);
 const SAMPLE_VALUES = ["Marie Dubois", "85.04.12-123.69", "marie.dubois@example.com", "+32 470 12 34 56", "BE68 5390 0754 7034"];
 const LETTER = "Client: Jan Peeters\nE-mail: jan.peeters@example.be\nIBAN: BE68 5390 0754 7034\n";
-const UNAVAILABLE = /not available in this build/;
 
 const session = await openSession(opts, { viewport: { width: 1220, height: 780 } });
-const { server, page, pageErrors, shot } = session;
+const { server, page, shot } = session;
 
 const nav = () => page.getByRole("navigation", { name: "Workspace navigation" });
 const packButton = (name) => nav().getByRole("button", { name, exact: true });
 const tour = page.getByRole("dialog", { name: "Guided tour" });
-const errorText = async () => ((await page.getByTestId("error").textContent()) ?? "").replace(/Dismiss$/, "");
 
 /** The sidebar entry shown as chosen, as the back end's pack id ("auto" for the Auto entry). */
 async function sidebarChoice() {
@@ -71,12 +69,7 @@ async function scrub(text) {
   await page.getByTestId("clean-text").waitFor();
 }
 
-async function wipe() {
-  await page.getByRole("button", { name: "Wipe Session" }).click();
-  await page.getByRole("button", { name: "Scrub Text", exact: true }).waitFor();
-}
-
-try {
+await checks.run(session, join(opts.out, "packs-results.txt"), async () => {
   await page.goto(server.url);
   await finishWizard(page);
   // Every pack in the sidebar.
@@ -104,13 +97,13 @@ try {
     await choose("legal");
     await scrub(LETTER);
     expect((await page.getByTestId("pack-badge").textContent()) === "Legal", "the scrub's badge is not Legal");
-    await wipe();
+    await wipeSession(page);
     expect((await sidebarChoice()) === "legal", `after the wipe the sidebar shows ${await sidebarChoice()}`);
     await expectSidebarIsBackend("after the wipe");
     await scrub(LETTER);
     const badge = (await page.getByTestId("pack-badge").textContent()) ?? "";
     expect(badge === "Legal", `the next scrub's badge says ${badge}`);
-    await wipe();
+    await wipeSession(page);
   });
 
   await check("a settings save that moves the back end's pack moves the sidebar with it", async () => {
@@ -146,7 +139,7 @@ try {
     const badge = (await page.getByTestId("pack-badge").textContent()) ?? "";
     const held = await sidebarChoice();
     expect(held === "auto" ? badge.startsWith("Auto") : badge === NAMES[held], `sidebar ${held}, badge ${badge}`);
-    await wipe();
+    await wipeSession(page);
     await backendCall(page, "update_settings", { req: { visiblePacks: PACKS.map(([id]) => id) } });
     await page.reload();
     await page.getByTestId("main-layout").waitFor();
@@ -174,20 +167,9 @@ try {
     const source = join(server.home, "letter.pdf");
     await choose("general");
     await scrub(LETTER);
-    server.send({ dialog: "save", answer: source });
-    await page.getByRole("button", { name: "Save", exact: true }).click();
-    await page.getByRole("menuitem", { name: "Save Safe PDF (.pdf)" }).click();
-    await page.getByTestId("toast").filter({ hasText: "Saved safe PDF file" }).waitFor();
-    await wipe();
+    await saveSafePdfAndWipe(page, server, source);
 
-    server.send({ drop: [source] });
-    const named = page.getByTestId("source-name").filter({ hasText: "letter.pdf" });
-    await named.or(page.getByTestId("error")).waitFor({ timeout: 120_000 });
-    if (!(await named.isVisible())) {
-      const text = await errorText();
-      if (UNAVAILABLE.test(text)) throw new Skip(text);
-      throw new Error(`the PDF was not scrubbed: ${text}`);
-    }
+    await dropPdf(page, server, source, "letter.pdf");
     await page.getByRole("button", { name: "Share Safe Mode", exact: true }).click();
     const format = page.getByLabel("Export Format");
     const burnIn = format.locator('option[value="burn_in"]');
@@ -200,15 +182,10 @@ try {
     expect(!(await burnIn.isDisabled()), "the pack change took the burn-in away");
     expect((await format.inputValue()) === "burn_in", `the export is ${await format.inputValue()}`);
     expect((await page.getByTestId("burn-in-note").count()) === 0, "a burn-in note with the PDF still held");
-    server.send({ dialog: "save", answer: join(server.home, "letter_redacted.pdf") });
-    await page.getByRole("button", { name: "Export Redacted File" }).click();
-    const badge = page.getByTestId("leak-audit-badge");
-    await badge.or(page.getByTestId("error")).waitFor({ timeout: 120_000 });
-    if (!(await badge.isVisible())) {
-      const text = await errorText();
-      if (UNAVAILABLE.test(text)) throw new Skip(text);
-      throw new Error(`the burn-in export failed: ${text}`);
-    }
+    await exportRedacted(page, server, join(server.home, "letter_redacted.pdf"), {
+      failure: "the burn-in export failed",
+      timeout: 120_000,
+    });
     await shot("pdf-pack-change-burn-in");
 
     // The file is gone: the text is scrubbed for the new pack, and the page
@@ -221,15 +198,7 @@ try {
     expect((await format.inputValue()) === "clean_text", `the export is ${await format.inputValue()}`);
     const note = (await page.getByTestId("burn-in-note").textContent()) ?? "";
     expect(note.includes("is not available"), `note: ${note}`);
-    expect((await errorText()).startsWith("Failed to resolve input file path"), `error strip: ${await errorText()}`);
+    expect((await errorText(page)).startsWith("Failed to resolve input file path"), `error strip: ${await errorText(page)}`);
     await shot("pdf-pack-change-file-gone");
   });
-
-  await check("no page error and no content-security violation", async () => {
-    expect(pageErrors.length === 0, pageErrors.join("\n"));
-  });
-} finally {
-  await checks.close(session);
-}
-
-checks.finish(join(opts.out, "packs-results.txt"));
+});

@@ -4,6 +4,7 @@
 // behind the developer server). Screenshots of each screen go to --out.
 import { join } from "node:path";
 import { createChecks, expect, openSession, options, Skip } from "./checks.mjs";
+import { backendCall, dropPdf, exportRedacted, finishWizard, saveSafePdfAndWipe } from "./pagekit.mjs";
 
 const opts = options();
 
@@ -21,15 +22,13 @@ const NOTE =
 
 const checks = createChecks();
 const check = checks.check;
-const UNAVAILABLE = /not available in this build/;
 
 const session = await openSession(opts, { viewport: { width: 1360, height: 860 } });
-const { server, page, pageErrors, shot } = session;
+const { server, page, shot } = session;
 
 const original = () => page.getByTestId("original-text");
 const preview = () => page.getByTestId("clean-text");
 const previewText = async () => (await preview().textContent()) ?? "";
-const errorText = async () => ((await page.getByTestId("error").textContent()) ?? "").replace(/Dismiss$/, "");
 
 /** The next clipboard write of the page, as the developer server reports it. */
 async function nextClipboard() {
@@ -76,33 +75,9 @@ async function selectByMouse(needle) {
   await page.mouse.up();
 }
 
-/** Drives the back end from the page's origin, as a second page would (test set-up only). */
-function backendCall(command, args) {
-  return page.evaluate(
-    ([command, args]) =>
-      new Promise((resolve, reject) => {
-        // The page's own socket address, with the run's key from its URL.
-        const key = new URLSearchParams(location.hash.slice(1)).get("key") ?? "";
-        const ws = new WebSocket(`${location.origin.replace(/^http/, "ws")}/ipc?key=${encodeURIComponent(key)}`);
-        ws.onopen = () => ws.send(JSON.stringify({ id: 1, command, args }));
-        ws.onmessage = (e) => {
-          const m = JSON.parse(e.data);
-          if (m.id !== 1) return;
-          ws.close();
-          if ("error" in m) reject(new Error(m.error));
-          else resolve(m.ok);
-        };
-        ws.onerror = () => reject(new Error("socket failed"));
-      }),
-    [command, args],
-  );
-}
-
-try {
+await checks.run(session, join(opts.out, "review-results.txt"), async () => {
   await page.goto(server.url);
-  await page.getByRole("button", { name: "Continue" }).click();
-  await page.getByRole("button", { name: "Finish setup" }).click();
-  await page.getByTestId("main-layout").waitFor();
+  await finishWizard(page);
 
   await check("a scrubbed text shows chips in the original and placeholders in the preview", async () => {
     await page.getByLabel("Text to scrub").fill(NOTE);
@@ -250,7 +225,7 @@ try {
     await page.getByRole("button", { name: "Copy Again" }).click();
     await page.getByRole("button", { name: "Copied", exact: true }).waitFor();
     // The back end's clipboard, read back through a clipboard scrub of a second client.
-    const scrubbed = await backendCall("scrub_clipboard", { req: {} });
+    const scrubbed = await backendCall(page, "scrub_clipboard", { req: {} });
     expect(scrubbed.originalText === cleanShown, `clipboard holds:\n${scrubbed.originalText}`);
     await page.getByRole("switch", { name: "Keep tags to easily restore" }).click();
     await page.getByRole("button", { name: "Paste & Restore AI Reply" }).click();
@@ -272,7 +247,7 @@ try {
   });
 
   await check("Share Safe Mode draws solid bars that show nothing of the text", async () => {
-    await backendCall("update_settings", { req: { modeToggleVisibility: "always" } });
+    await backendCall(page, "update_settings", { req: { modeToggleVisibility: "always" } });
     await page.reload();
     await page.getByLabel("Text to scrub").fill(NOTE);
     await page.getByRole("button", { name: "Scrub Text" }).click();
@@ -294,15 +269,7 @@ try {
 
   await check("a Share Safe export of a text session is written behind the leak audit", async () => {
     await page.getByLabel("Export Format").selectOption("clean_text");
-    server.send({ dialog: "save", answer: join(server.home, "note_redacted.pdf") });
-    await page.getByRole("button", { name: "Export Redacted File" }).click();
-    const badge = page.getByTestId("leak-audit-badge");
-    await badge.or(page.getByTestId("error")).waitFor();
-    if (!(await badge.isVisible())) {
-      const text = await errorText();
-      if (UNAVAILABLE.test(text)) throw new Skip(text);
-      throw new Error(`export failed: ${text}`);
-    }
+    await exportRedacted(page, server, join(server.home, "note_redacted.pdf"));
     await page.getByTestId("audit-strip").getByRole("button", { name: "Show details" }).click();
     await shot("review-leak-audit");
   });
@@ -315,43 +282,15 @@ try {
     const chip = original().locator("[data-span-id]", { hasText: "jan.peeters@example.be" });
     await chip.click();
     await original().locator('[data-active="false"]').first().waitFor();
-    server.send({ dialog: "save", answer: source });
-    await page.getByRole("button", { name: "Save", exact: true }).click();
-    await page.getByRole("menuitem", { name: "Save Safe PDF (.pdf)" }).click();
-    await page.getByTestId("toast").filter({ hasText: "Saved safe PDF file" }).waitFor();
-    await page.getByRole("button", { name: "Wipe Session" }).click();
-    await page.getByRole("button", { name: "Scrub Text" }).waitFor();
+    await saveSafePdfAndWipe(page, server, source);
 
-    server.send({ drop: [source] });
-    const named = page.getByTestId("source-name").filter({ hasText: "note.pdf" });
-    await named.or(page.getByTestId("error")).waitFor({ timeout: 120_000 });
-    if (!(await named.isVisible())) {
-      const text = await errorText();
-      if (UNAVAILABLE.test(text)) throw new Skip(text);
-      throw new Error(`the PDF was not scrubbed: ${text}`);
-    }
+    await dropPdf(page, server, source, "note.pdf");
     await page.getByRole("button", { name: "Share Safe Mode", exact: true }).click();
     await preview().getByTestId("redaction-bar").first().waitFor();
     await shot("pdf-share-safe");
     await page.getByLabel("Export Format").selectOption("burn_in");
-    server.send({ dialog: "save", answer: join(server.home, "note_redacted.pdf") });
-    await page.getByRole("button", { name: "Export Redacted File" }).click();
-    const badge = page.getByTestId("leak-audit-badge");
-    await badge.or(page.getByTestId("error")).waitFor({ timeout: 120_000 });
-    if (!(await badge.isVisible())) {
-      const text = await errorText();
-      if (UNAVAILABLE.test(text)) throw new Skip(text);
-      throw new Error(`export failed: ${text}`);
-    }
+    const badge = await exportRedacted(page, server, join(server.home, "note_redacted.pdf"), { timeout: 120_000 });
     expect(((await badge.textContent()) ?? "").includes("Leak Audit Passed"), "no Leak Audit Passed badge");
     await shot("pdf-leak-audit");
   });
-
-  await check("no page errors and nothing broke the content-security policy", async () => {
-    expect(pageErrors.length === 0, pageErrors.join("\n"));
-  });
-} finally {
-  await checks.close(session);
-}
-
-checks.finish(join(opts.out, "review-results.txt"));
+});
