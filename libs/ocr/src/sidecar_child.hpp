@@ -3,13 +3,17 @@
 // (sidecar_session.cpp).
 #pragma once
 
+#include "quorvel/base/wiped_buffer.hpp"
 #include "quorvel/ocr/error.hpp"
 
 #include <chrono>
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -93,5 +97,27 @@ int poll_ms_before(Clock::time_point deadline);
 std::expected<int, OcrError> wait_for_exit(Child& child, Clock::time_point deadline);
 
 OcrError wait_error(int err);
+
+// The pipes of a child as one poll loop serves them: each round waits for
+// the open ones (until the deadline, at most a second), writes what the
+// child takes of the pending input and appends what its output streams give;
+// a stream at its end is closed. Its caller decides, between rounds, whether
+// the exchange is over.
+class ChildPump {
+ public:
+  // `err_limit` caps what is kept of the child's standard error.
+  ChildPump(SpawnedSidecar& child, Clock::time_point deadline, std::size_t err_limit);
+
+  // One round: writes of `pending` (advancing it) while it is not empty and
+  // the child's input is open, and appends to `out` and `err`. A round cut
+  // short by a signal or by the one-second cap does nothing and succeeds.
+  std::expected<void, OcrError> round(std::span<const std::uint8_t>& pending, WipedBuffer& out, std::string& err);
+
+ private:
+  SpawnedSidecar& child_;
+  Clock::time_point deadline_;
+  std::size_t err_limit_;
+  WipedBuffer buffer_;  // what the child writes is the document's text
+};
 
 }  // namespace quorvel::ocr::detail

@@ -10,13 +10,8 @@
 
 #include "quorvel/base/wiped_buffer.hpp"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <optional>
-#include <poll.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace quorvel::ocr::detail {
 namespace {
@@ -81,67 +76,24 @@ std::expected<OcrDocument, OcrError> SidecarImageSession::exchange(std::span<con
   WipedBuffer line;  // the answer carries the page's text
   std::string errors;
   SigpipeBlock no_sigpipe;
-  WipedBuffer buffer(64 * 1024);
-  char* const buf = buffer.data();
+  ChildPump pump(c, deadline, kMaxErrorBytes);
+  std::span<const std::uint8_t> written_all;
   for (;;) {
     while (part < 2 && parts[part].empty()) ++part;
-    pollfd fds[3];
-    int n = 0;
-    int in_idx = -1, out_idx = -1, err_idx = -1;
-    if (part < 2) { in_idx = n; fds[n++] = {c.to_child.get(), POLLOUT, 0}; }
-    if (c.from_out.valid()) { out_idx = n; fds[n++] = {c.from_out.get(), POLLIN, 0}; }
-    if (c.from_err.valid()) { err_idx = n; fds[n++] = {c.from_err.get(), POLLIN, 0}; }
-    if (out_idx < 0 && err_idx < 0) return ended_without_answer(line, errors, deadline);
-    if (Clock::now() >= deadline) return std::unexpected(OcrError::execution(kTimedOut));
-    const int ready = ::poll(fds, static_cast<nfds_t>(n), poll_ms_before(deadline));
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(wait_error(errno));
+    if (!c.from_out.valid() && !c.from_err.valid()) return ended_without_answer(line, errors, deadline);
+    const std::size_t before = line.size();
+    if (auto round = pump.round(part < 2 ? parts[part] : written_all, line, errors); !round) {
+      return std::unexpected(round.error());
     }
-    if (ready == 0) continue;
-
-    if (in_idx >= 0 && fds[in_idx].revents != 0) {
-      const ssize_t w = ::write(c.to_child.get(), parts[part].data(), parts[part].size());
-      if (w < 0) {
-        if (errno != EAGAIN && errno != EINTR) {
-          return std::unexpected(
-              OcrError::execution(std::string("failed to write to quorvel-ocr: ") + std::strerror(errno)));
-        }
-      } else {
-        parts[part] = parts[part].subspan(static_cast<std::size_t>(w));
+    const std::size_t end = line.view().find('\n', before);
+    if (end != std::string_view::npos) {
+      // One answer per image: nothing may follow it.
+      if (end + 1 != line.size() || part < 2) {
+        return std::unexpected(OcrError::invalid_output("more than one answer for one image"));
       }
-    }
-    if (out_idx >= 0 && fds[out_idx].revents != 0) {
-      const ssize_t r = ::read(c.from_out.get(), buf, buffer.size());
-      if (r > 0) {
-        const std::size_t before = line.size();
-        line.append(std::string_view(buf, static_cast<std::size_t>(r)));
-        const std::size_t end = line.view().find('\n', before);
-        if (end != std::string_view::npos) {
-          // One answer per image: nothing may follow it.
-          if (end + 1 != line.size() || part < 2) {
-            return std::unexpected(OcrError::invalid_output("more than one answer for one image"));
-          }
-          auto doc = read_document_output(line.view().substr(0, end));
-          line.wipe();
-          return doc;
-        }
-      } else if (r == 0) {
-        c.from_out.reset();
-      } else if (errno != EAGAIN && errno != EINTR) {
-        return std::unexpected(wait_error(errno));
-      }
-    }
-    if (err_idx >= 0 && fds[err_idx].revents != 0) {
-      const ssize_t r = ::read(c.from_err.get(), buf, buffer.size());
-      if (r > 0) {
-        const std::size_t room = kMaxErrorBytes - std::min(errors.size(), kMaxErrorBytes);
-        errors.append(buf, std::min(static_cast<std::size_t>(r), room));
-      } else if (r == 0) {
-        c.from_err.reset();
-      } else if (errno != EAGAIN && errno != EINTR) {
-        return std::unexpected(wait_error(errno));
-      }
+      auto doc = read_document_output(line.view().substr(0, end));
+      line.wipe();
+      return doc;
     }
   }
 }
