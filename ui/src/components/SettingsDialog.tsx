@@ -3,7 +3,6 @@
 // re-scrubs a loaded text (flows/settings.ts). Its labels follow the language
 // picked inside it; the rest of the window follows only the saved settings.
 // The tabs are in settings/.
-import { X } from "lucide-react";
 import { useEffect, useState } from "react";
 import { saveSettingsDraftFlow } from "../flows/settings";
 import { draftFromSettings, hasShortcutErrors } from "../onboarding/settingsModel";
@@ -11,9 +10,17 @@ import type { SettingsDraft } from "../onboarding/settingsModel";
 import { uiStore, useUi } from "../store/store";
 import { textsFor } from "../texts";
 import type { AppSettings } from "../types";
+import { ModalFrame } from "./ModalFrame";
 import { AppearanceTab } from "./settings/AppearanceTab";
 import { GeneralTab } from "./settings/GeneralTab";
 import { NoticesDialog } from "./settings/NoticesDialog";
+
+const FRAME = {
+  backdrop: "fixed inset-0 z-50 flex items-center justify-center bg-ink/35 p-4 backdrop-blur-[2px]",
+  panel: "flex max-h-[calc(100vh-2rem)] w-[600px] max-w-full flex-col rounded-2xl bg-paper shadow-xl",
+  header: "flex items-center px-6 pt-5",
+  title: "font-serif text-xl font-bold",
+};
 
 function SettingsBody({ stored }: { stored: AppSettings }) {
   const [draft, setDraft] = useState<SettingsDraft>(() => draftFromSettings(stored));
@@ -38,65 +45,55 @@ function SettingsBody({ stored }: { stored: AppSettings }) {
     `rounded-lg px-3 py-1.5 text-sm font-medium ${on ? "bg-surface text-ink shadow-sm" : "text-steel hover:text-ink"}`;
 
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-ink/35 p-4 backdrop-blur-[2px]" onMouseDown={close}>
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="settings-title"
-        data-testid="settings-dialog"
-        className="flex max-h-[calc(100vh-2rem)] w-[600px] max-w-full flex-col rounded-2xl bg-paper shadow-xl"
-        onMouseDown={(e) => e.stopPropagation()}
-      >
-        <div className="flex items-center px-6 pt-5">
-          <h2 id="settings-title" className="font-serif text-xl font-bold">
-            {m.title}
-          </h2>
-          <button type="button" aria-label="Close settings" className="ml-auto rounded p-1 text-steel hover:bg-mist" onClick={close}>
-            <X className="h-5 w-5" aria-hidden />
-          </button>
-        </div>
-        <div className="mx-6 mt-3 flex gap-1 rounded-xl bg-mist p-1" role="tablist">
-          <button type="button" role="tab" aria-selected={draft.tab === "general"} className={tabClass(draft.tab === "general")} onClick={() => update({ tab: "general" })}>
-            {m.tabGeneral}
-          </button>
-          <button type="button" role="tab" aria-selected={draft.tab === "appearance"} className={tabClass(draft.tab === "appearance")} onClick={() => update({ tab: "appearance" })}>
-            {m.tabAppearance}
-          </button>
-        </div>
-        <div className="min-h-0 flex-1 overflow-auto px-6 py-4" role="tabpanel">
-          {draft.tab === "general" ? (
-            <GeneralTab texts={texts} draft={draft} update={update} />
-          ) : (
-            <AppearanceTab
-              texts={texts}
-              draft={draft}
-              update={update}
-              onRunWizard={() => {
-                close();
-                uiStore.getState().setOnboardingWizardOpen(true);
-              }}
-            />
-          )}
-        </div>
-        <div className="flex items-center gap-2 border-t border-subtle px-6 py-4">
-          <button type="button" className="text-sm font-medium text-teal hover:underline" onClick={() => setNoticesOpen(true)}>
-            {m.thirdPartyLicensesBtn}
-          </button>
-          <button type="button" className="ml-auto rounded-lg border border-hairline px-4 py-2 text-sm hover:bg-mist" onClick={close}>
-            {m.close}
-          </button>
-          <button
-            type="button"
-            disabled={blocked}
-            className="rounded-lg bg-teal px-4 py-2 text-sm font-semibold text-white hover:bg-teal-hover disabled:opacity-50"
-            onClick={() => void saveSettingsDraftFlow(draft, close)}
-          >
-            {m.save}
-          </button>
-        </div>
+    <ModalFrame
+      titleId="settings-title"
+      title={m.title}
+      closeLabel="Close settings"
+      onClose={close}
+      classes={FRAME}
+      testId="settings-dialog"
+      outside={noticesOpen && <NoticesDialog texts={texts} onClose={() => setNoticesOpen(false)} />}
+    >
+      <div className="mx-6 mt-3 flex gap-1 rounded-xl bg-mist p-1" role="tablist">
+        <button type="button" role="tab" aria-selected={draft.tab === "general"} className={tabClass(draft.tab === "general")} onClick={() => update({ tab: "general" })}>
+          {m.tabGeneral}
+        </button>
+        <button type="button" role="tab" aria-selected={draft.tab === "appearance"} className={tabClass(draft.tab === "appearance")} onClick={() => update({ tab: "appearance" })}>
+          {m.tabAppearance}
+        </button>
       </div>
-      {noticesOpen && <NoticesDialog texts={texts} onClose={() => setNoticesOpen(false)} />}
-    </div>
+      <div className="min-h-0 flex-1 overflow-auto px-6 py-4" role="tabpanel">
+        {draft.tab === "general" ? (
+          <GeneralTab texts={texts} draft={draft} update={update} />
+        ) : (
+          <AppearanceTab
+            texts={texts}
+            draft={draft}
+            update={update}
+            onRunWizard={() => {
+              close();
+              uiStore.getState().setOnboardingWizardOpen(true);
+            }}
+          />
+        )}
+      </div>
+      <div className="flex items-center gap-2 border-t border-subtle px-6 py-4">
+        <button type="button" className="text-sm font-medium text-teal hover:underline" onClick={() => setNoticesOpen(true)}>
+          {m.thirdPartyLicensesBtn}
+        </button>
+        <button type="button" className="ml-auto rounded-lg border border-hairline px-4 py-2 text-sm hover:bg-mist" onClick={close}>
+          {m.close}
+        </button>
+        <button
+          type="button"
+          disabled={blocked}
+          className="rounded-lg bg-teal px-4 py-2 text-sm font-semibold text-white hover:bg-teal-hover disabled:opacity-50"
+          onClick={() => void saveSettingsDraftFlow(draft, close)}
+        >
+          {m.save}
+        </button>
+      </div>
+    </ModalFrame>
   );
 }
 

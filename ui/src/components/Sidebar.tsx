@@ -1,10 +1,10 @@
-import { BookOpen, Briefcase, GraduationCap, Landmark, Settings, Shield, Stethoscope, Wand2 } from "lucide-react";
-import type { LucideIcon } from "lucide-react";
+import { Settings, Wand2 } from "lucide-react";
 import { selectPackFlow } from "../flows/packs";
 import { fill, packName } from "../texts";
 import { PACK_ORDER, visiblePackList } from "../store/rules";
 import { useUi } from "../store/store";
 import { OfflineBadge } from "./OfflineBadge";
+import { packIcon } from "./packIcons";
 import { useTexts } from "./useTexts";
 
 const FALLBACK_PACK_NAMES: Record<string, string> = {
@@ -13,14 +13,6 @@ const FALLBACK_PACK_NAMES: Record<string, string> = {
   legal: "Legal",
   finance: "Finance",
   school: "Family & School",
-};
-
-const PACK_ICONS: Record<string, LucideIcon> = {
-  general: Shield,
-  medical: Stethoscope,
-  legal: Landmark,
-  finance: Briefcase,
-  school: GraduationCap,
 };
 
 export function formatCountdown(secs: number): string {
@@ -96,7 +88,7 @@ export function Sidebar() {
           </li>
         )}
         {listed.map((p) => {
-          const Icon = PACK_ICONS[p.id] ?? BookOpen;
+          const Icon = packIcon(p.id);
           const on = !autoOn && p.id === activePack;
           return (
             <li key={p.id}>
