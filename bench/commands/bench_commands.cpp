@@ -45,16 +45,22 @@ std::shared_ptr<const packs::PackRegistry> registry() {
 
 core::CalendarDate reference_date() { return *core::make_date(2026, 3, 14); }
 
+// The command's work once its text is read: the pack resolved, the scrub and
+// the vault ingest.
+void scrub_into(vault::SessionVault& vault, const std::string& text) {
+  auto merged = registry()->resolve_merged("general");
+  core::ScrubOptions options;
+  options.pack = *merged;
+  options.reference_date = reference_date();
+  auto result = core::scrub_with_engine(text, options, nullptr);
+  vault.ingest_ai_safe(std::move(*result), false, std::nullopt, &*merged);
+}
+
 void BM_ScrubDirect(benchmark::State& state) {
   const std::string& text = two_page_letter();
   quorvel::vault::SessionVault vault;
   for (auto _ : state) {
-    auto merged = registry()->resolve_merged("general");
-    core::ScrubOptions options;
-    options.pack = *merged;
-    options.reference_date = reference_date();
-    auto result = core::scrub_with_engine(text, options, nullptr);
-    vault.ingest_ai_safe(std::move(*result), false, std::nullopt, &*merged);
+    scrub_into(vault, text);
     benchmark::DoNotOptimize(vault.clean_text().data());
   }
   state.counters["commands_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -71,13 +77,7 @@ void BM_ScrubDirectOnPoolThread(benchmark::State& state) {
     std::promise<void> finished;
     asio::post(pool, [&] {
       Json parsed = Json::parse(args);
-      const std::string& text = parsed["req"]["text"].get_ref<const std::string&>();
-      auto merged = registry()->resolve_merged("general");
-      core::ScrubOptions options;
-      options.pack = *merged;
-      options.reference_date = reference_date();
-      auto result = core::scrub_with_engine(text, options, nullptr);
-      vault.ingest_ai_safe(std::move(*result), false, std::nullopt, &*merged);
+      scrub_into(vault, parsed["req"]["text"].get_ref<const std::string&>());
       finished.set_value();
     });
     finished.get_future().get();

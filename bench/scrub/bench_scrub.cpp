@@ -41,6 +41,23 @@ quorvel::core::ScrubOptions options_for(std::string_view pack) {
   return o;
 }
 
+// Megabytes of text a second, `bytes` a run.
+void count_rate(benchmark::State& state, std::size_t bytes) {
+  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(bytes) / 1e6 * static_cast<double>(state.iterations()),
+                                              benchmark::Counter::kIsRate);
+}
+
+// One scrub of `text` a run, as the medical pack scrubs it.
+void scrub_medical_text(benchmark::State& state, const std::string& text) {
+  const auto options = options_for("medical");
+  for (auto _ : state) {
+    auto r = quorvel::core::scrub_with_engine(text, options, nullptr);
+    if (!r) state.SkipWithError(r.error().message().c_str());
+    benchmark::DoNotOptimize(r);
+  }
+  count_rate(state, text.size());
+}
+
 // The first `percent` of the corpus, with the options of each pack.
 struct CorpusShare {
   std::size_t count = 0;
@@ -69,8 +86,7 @@ void BM_ScrubDocuments(benchmark::State& state) {
     }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
-  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(bytes) / 1e6 * static_cast<double>(state.iterations()),
-                                              benchmark::Counter::kIsRate);
+  count_rate(state, bytes);
   state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 BENCHMARK(BM_ScrubDocuments)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -88,8 +104,7 @@ void BM_RulePassOfDocuments(benchmark::State& state) {
       benchmark::DoNotOptimize(r);
     }
   }
-  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(bytes) / 1e6 * static_cast<double>(state.iterations()),
-                                              benchmark::Counter::kIsRate);
+  count_rate(state, bytes);
 }
 BENCHMARK(BM_RulePassOfDocuments)->Arg(50)->Unit(benchmark::kMillisecond);
 
@@ -100,16 +115,8 @@ void BM_ScrubOneLongDocument(benchmark::State& state) {
     if (text.size() >= static_cast<std::size_t>(state.range(0)) * 1024) break;
     if (d.pack == "medical") text += d.text + "\f";
   }
-  const auto options = options_for("medical");
-  for (auto _ : state) {
-    auto r = quorvel::core::scrub_with_engine(text, options, nullptr);
-    if (!r) state.SkipWithError(r.error().message().c_str());
-    benchmark::DoNotOptimize(r);
-  }
+  scrub_medical_text(state, text);
   state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
-  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(text.size()) / 1e6 *
-                                                  static_cast<double>(state.iterations()),
-                                              benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ScrubOneLongDocument)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
 
@@ -131,16 +138,7 @@ std::string distinct_names(std::size_t bytes) {
 }
 
 void BM_ScrubDistinctNames(benchmark::State& state) {
-  const std::string text = distinct_names(static_cast<std::size_t>(state.range(0)) * 1024);
-  const auto options = options_for("medical");
-  for (auto _ : state) {
-    auto r = quorvel::core::scrub_with_engine(text, options, nullptr);
-    if (!r) state.SkipWithError(r.error().message().c_str());
-    benchmark::DoNotOptimize(r);
-  }
-  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(text.size()) / 1e6 *
-                                                  static_cast<double>(state.iterations()),
-                                              benchmark::Counter::kIsRate);
+  scrub_medical_text(state, distinct_names(static_cast<std::size_t>(state.range(0)) * 1024));
 }
 BENCHMARK(BM_ScrubDistinctNames)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -156,15 +154,7 @@ void BM_ScrubDistinctNamesBeyondLatin1(benchmark::State& state) {
   for (std::size_t i = 0; text.size() < static_cast<std::size_t>(state.range(0)) * 1024; ++i) {
     text += "Patient : " + word(i * 7919 + 11, "\u0141") + " " + word(i, "W\u0105") + "\n";
   }
-  const auto options = options_for("medical");
-  for (auto _ : state) {
-    auto r = quorvel::core::scrub_with_engine(text, options, nullptr);
-    if (!r) state.SkipWithError(r.error().message().c_str());
-    benchmark::DoNotOptimize(r);
-  }
-  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(text.size()) / 1e6 *
-                                                  static_cast<double>(state.iterations()),
-                                              benchmark::Counter::kIsRate);
+  scrub_medical_text(state, text);
 }
 BENCHMARK(BM_ScrubDistinctNamesBeyondLatin1)
     ->Arg(64)
