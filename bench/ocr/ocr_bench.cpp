@@ -1,11 +1,10 @@
 // quorvel-ocr-bench [runs]: draws a dense A4 page at 200 dpi (1654 x 2339
 // pixels) and recognises it with the sidecar and with the plain `tesseract`
 // command (same languages), printing seconds per page (wall and CPU) for each.
+#include <quorvel/testsupport/process.hpp>
+
 #include <cairo.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,8 +13,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -49,28 +46,20 @@ struct Timing {
   bool ok = true;
 };
 
-Timing run(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+double children_cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+}
+
+// The CPU time is what the waited-for children took during the run.
+Timing run(const std::vector<std::string>& args) {
   Timing t;
+  const double cpu_before = children_cpu_seconds();
   const auto start = std::chrono::steady_clock::now();
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) {
-    t.ok = false;
-  } else {
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    t.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    t.cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-  }
+  t.ok = quorvel::testsupport::run_quietly(args);
   t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  posix_spawn_file_actions_destroy(&fa);
+  t.cpu = children_cpu_seconds() - cpu_before;
   return t;
 }
 
