@@ -72,19 +72,27 @@ struct CorpusShare {
   }
 };
 
-// Arg: the share of the corpus in percent.
-void BM_ScrubDocuments(benchmark::State& state) {
+// `body(text, options)` for every document of the share of the corpus in
+// the benchmark's argument (percent), with its pack's options, once a run.
+// Returns the share's size in bytes.
+template <typename Body>
+std::size_t over_corpus_share(benchmark::State& state, Body&& body) {
   const auto& docs = corpus();
   const CorpusShare share(state.range(0));
-  const std::size_t count = share.count, bytes = share.bytes;
-  const auto& options = share.options;
   for (auto _ : state) {
-    for (std::size_t i = 0; i < count; ++i) {
-      auto r = quorvel::core::scrub_with_engine(docs[i].text, options.at(docs[i].pack), nullptr);
-      if (!r) state.SkipWithError(r.error().message().c_str());
-      benchmark::DoNotOptimize(r);
-    }
+    for (std::size_t i = 0; i < share.count; ++i) body(docs[i].text, share.options.at(docs[i].pack));
   }
+  return share.bytes;
+}
+
+// Arg: the share of the corpus in percent.
+void BM_ScrubDocuments(benchmark::State& state) {
+  const std::size_t bytes =
+      over_corpus_share(state, [&](const std::string& text, const quorvel::core::ScrubOptions& options) {
+        auto r = quorvel::core::scrub_with_engine(text, options, nullptr);
+        if (!r) state.SkipWithError(r.error().message().c_str());
+        benchmark::DoNotOptimize(r);
+      });
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
   count_rate(state, bytes);
   state.counters["MB"] = static_cast<double>(bytes) / 1e6;
@@ -94,16 +102,11 @@ BENCHMARK(BM_ScrubDocuments)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->
 // The rule-based pass alone over the same documents: the share of the
 // whole scrub that the detectors take.
 void BM_RulePassOfDocuments(benchmark::State& state) {
-  const auto& docs = corpus();
-  const CorpusShare share(state.range(0));
-  const std::size_t count = share.count, bytes = share.bytes;
-  const auto& options = share.options;
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < count; ++i) {
-      auto r = quorvel::core::pass1::run_pass1(docs[i].text, options.at(docs[i].pack));
-      benchmark::DoNotOptimize(r);
-    }
-  }
+  const std::size_t bytes =
+      over_corpus_share(state, [](const std::string& text, const quorvel::core::ScrubOptions& options) {
+        auto r = quorvel::core::pass1::run_pass1(text, options);
+        benchmark::DoNotOptimize(r);
+      });
   count_rate(state, bytes);
 }
 BENCHMARK(BM_RulePassOfDocuments)->Arg(50)->Unit(benchmark::kMillisecond);
