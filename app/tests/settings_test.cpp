@@ -187,6 +187,40 @@ TEST(SettingsReader, ErrorsNameTheKeyOrValue) {
   EXPECT_EQ(wrong.error(), "invalid type: string, expected a boolean for key `enabled`");
 }
 
+// Faults of the document itself: which objects refuse a repeated key, and
+// which fault is named when there are several.
+TEST(SettingsReader, DocumentFaults) {
+  struct Case {
+    std::string text;
+    const char* error;  // nullptr: read
+  };
+  const Case cases[] = {
+      {R"({"aiShortcuts": [{"id": "a", "id": "b", "enabled": true, "name": "A", "url": "u"}]})",
+       "duplicate field `id`"},
+      {R"({"other": {"k": 1, "k": 2}, "language": "fr"})", nullptr},
+      {R"({"aiShortcuts": [[{"k": 1, "k": 2}]]})",
+       "invalid type: array, expected struct AiShortcut for key `aiShortcuts`"},
+      {R"({"other": [{"aiShortcuts": [{"k": 1, "k": 2}]}]})", nullptr},
+      {R"({"other": )" + std::string(200, '[') + std::string(200, ']') + "}", "recursion limit exceeded"},
+      {R"({"language": "x", "language": "y")", "duplicate field `language`"},
+      {R"({"language": "fr"} x)", "invalid JSON at byte 20"},
+      {R"({"language": "x", "language": "y", "autoClearMinutes": 1e400})", "invalid JSON: number out of range"},
+      {R"({"autoClearMinutes": -0})", nullptr},
+      {R"({"autoClearMinutes": -3})", "invalid value: integer `-3`, expected u64 for key `autoClearMinutes`"},
+      {R"({"autoClearMinutes": 1.5})", "invalid type: number, expected u64 for key `autoClearMinutes`"},
+      {R"({"visiblePacks": ["general", 7]})", "invalid type: number, expected a string for key `visiblePacks`"},
+  };
+  for (const Case& c : cases) {
+    auto read = settings_from_json_text(c.text);
+    if (c.error == nullptr) {
+      EXPECT_TRUE(read) << c.text << ": " << read.error();
+    } else {
+      ASSERT_FALSE(read) << c.text;
+      EXPECT_EQ(read.error(), c.error) << c.text;
+    }
+  }
+}
+
 struct SanitizeCase {
   const char* name;
   std::vector<std::string> visible;

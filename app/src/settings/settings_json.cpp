@@ -3,7 +3,6 @@
 #include <quorvel/text/utf8.hpp>
 
 #include <array>
-#include <set>
 
 namespace quorvel::app::settings {
 namespace {
@@ -11,12 +10,11 @@ namespace {
 // Nesting deeper than this is refused before anything is built from it.
 constexpr int kMaxDepth = 128;
 
+// Settings errors name types as the JSON library does ("number", "array").
+constexpr JsonTypeWords kWords = JsonTypeWords::Library;
+
 std::string invalid_type(const Json& value, std::string_view expected) {
-  std::string out = "invalid type: ";
-  out += value.type_name();
-  out += ", expected ";
-  out += expected;
-  return out;
+  return json_invalid_type(value, expected, kWords);
 }
 
 std::string backticked(std::string_view word) {
@@ -26,32 +24,31 @@ std::string backticked(std::string_view word) {
   return out;
 }
 
-std::expected<std::string, std::string> read_string(const Json& value) {
-  if (!value.is_string()) return std::unexpected(invalid_type(value, "a string"));
-  return value.get<std::string>();
+template <class T>
+std::expected<T, std::string> description_only(JsonRead<T> read) {
+  if (!read) return std::unexpected(std::move(read.error().description));
+  return std::move(*read);
 }
 
-std::expected<std::optional<std::string>, std::string> read_optional_string(const Json& value) {
+std::expected<std::string, std::string> read_string(const Json& value, const JsonPath& path) {
+  return description_only(read_json_string(value, path, kWords));
+}
+
+std::expected<std::optional<std::string>, std::string> read_optional_string(const Json& value, const JsonPath& path) {
   if (value.is_null()) return std::optional<std::string>{};
-  auto text = read_string(value);
+  auto text = read_string(value, path);
   if (!text) return std::unexpected(text.error());
   return std::optional<std::string>(std::move(*text));
 }
 
-std::expected<bool, std::string> read_bool(const Json& value) {
-  if (!value.is_boolean()) return std::unexpected(invalid_type(value, "a boolean"));
-  return value.get<bool>();
+std::expected<bool, std::string> read_bool(const Json& value, const JsonPath& path) {
+  return description_only(read_json_bool(value, path, kWords));
 }
 
-// Only an integer written without fraction or exponent, and not negative.
-std::expected<std::uint64_t, std::string> read_u64(const Json& value) {
-  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
-  if (value.is_number_integer() && value.get<std::int64_t>() == 0) return std::uint64_t{0};  // "-0"
-  if (value.is_number_integer()) {
-    return std::unexpected("invalid value: integer `" + std::to_string(value.get<std::int64_t>()) +
-                           "`, expected u64");
-  }
-  return std::unexpected(invalid_type(value, "u64"));
+// Only an integer written without fraction or exponent, and not negative
+// ("-0" reads as 0).
+std::expected<std::uint64_t, std::string> read_u64(const Json& value, const JsonPath& path) {
+  return description_only(read_json_u64(value, path, kWords, {.negative_zero = true}));
 }
 
 // A list of more entries than the settings keep is refused before any is read.
@@ -61,17 +58,8 @@ std::expected<void, std::string> check_list_length(const Json& value) {
                          std::to_string(kMaxSettingsListEntries) + " entries");
 }
 
-std::expected<std::vector<std::string>, std::string> read_string_list(const Json& value) {
-  if (!value.is_array()) return std::unexpected(invalid_type(value, "a sequence"));
-  if (auto length = check_list_length(value); !length) return std::unexpected(length.error());
-  std::vector<std::string> out;
-  out.reserve(value.size());
-  for (const Json& element : value) {
-    auto text = read_string(element);
-    if (!text) return std::unexpected(text.error());
-    out.push_back(std::move(*text));
-  }
-  return out;
+std::expected<std::vector<std::string>, std::string> read_string_list(const Json& value, const JsonPath& path) {
+  return description_only(read_json_string_list(value, path, kWords, kMaxSettingsListEntries));
 }
 
 // The settings keys in file order; the onboarding aliases map to their field.
@@ -134,6 +122,7 @@ std::string_view field_key(Field field) {
 
 // Stores one field's value; the error names the key.
 std::expected<void, std::string> read_field(AppSettings& s, Field field, std::string_view key, const Json& value) {
+  const JsonPath path = JsonPath().key(key);
   auto fail = [&](const std::string& why) -> std::expected<void, std::string> {
     return std::unexpected(why + " for key " + backticked(key));
   };
@@ -144,87 +133,52 @@ std::expected<void, std::string> read_field(AppSettings& s, Field field, std::st
     target = std::move(*got);            \
   } while (false)
   switch (field) {
-    case Field::Language: QUORVEL_READ(read_string(value), s.language); break;
-    case Field::Hotkey: QUORVEL_READ(read_optional_string(value), s.hotkey); break;
-    case Field::AutoClearMinutes: QUORVEL_READ(read_u64(value), s.auto_clear_minutes); break;
-    case Field::OnboardingComplete: QUORVEL_READ(read_bool(value), s.onboarding_complete); break;
-    case Field::ModelId: QUORVEL_READ(read_string(value), s.model_id); break;
-    case Field::LegendTipDismissed: QUORVEL_READ(read_bool(value), s.legend_tip_dismissed); break;
+    case Field::Language: QUORVEL_READ(read_string(value, path), s.language); break;
+    case Field::Hotkey: QUORVEL_READ(read_optional_string(value, path), s.hotkey); break;
+    case Field::AutoClearMinutes: QUORVEL_READ(read_u64(value, path), s.auto_clear_minutes); break;
+    case Field::OnboardingComplete: QUORVEL_READ(read_bool(value, path), s.onboarding_complete); break;
+    case Field::ModelId: QUORVEL_READ(read_string(value, path), s.model_id); break;
+    case Field::LegendTipDismissed: QUORVEL_READ(read_bool(value, path), s.legend_tip_dismissed); break;
     case Field::ClinicalDateMode: QUORVEL_READ(core::clinical_date_mode_from_json(value), s.clinical_date_mode); break;
-    case Field::PrimaryPack: QUORVEL_READ(read_string(value), s.primary_pack); break;
-    case Field::ActivePreset: QUORVEL_READ(read_optional_string(value), s.active_preset); break;
-    case Field::DefaultDomain: QUORVEL_READ(read_string(value), s.default_domain); break;
+    case Field::PrimaryPack: QUORVEL_READ(read_string(value, path), s.primary_pack); break;
+    case Field::ActivePreset: QUORVEL_READ(read_optional_string(value, path), s.active_preset); break;
+    case Field::DefaultDomain: QUORVEL_READ(read_string(value, path), s.default_domain); break;
     case Field::AiShortcuts: QUORVEL_READ(ai_shortcuts_from_json(value), s.ai_shortcuts); break;
-    case Field::VisiblePacks: QUORVEL_READ(read_string_list(value), s.visible_packs); break;
+    case Field::VisiblePacks: QUORVEL_READ(read_string_list(value, path), s.visible_packs); break;
     case Field::ModeToggleVisibility:
       QUORVEL_READ(mode_toggle_visibility_from_json(value), s.mode_toggle_visibility);
       break;
-    case Field::ShowAiShortcuts: QUORVEL_READ(read_bool(value), s.show_ai_shortcuts); break;
-    case Field::AutoDetectPack: QUORVEL_READ(read_bool(value), s.auto_detect_pack); break;
+    case Field::ShowAiShortcuts: QUORVEL_READ(read_bool(value, path), s.show_ai_shortcuts); break;
+    case Field::AutoDetectPack: QUORVEL_READ(read_bool(value, path), s.auto_detect_pack); break;
   }
 #undef QUORVEL_READ
   return {};
 }
 
-// Parses a document while rejecting a repeated key in the objects the
-// reader looks at (the settings object and each AI shortcut), nesting past
+// Parses a document while refusing a repeated key in the objects the reader
+// looks at (the settings object and each AI shortcut), nesting past
 // kMaxDepth, and anything after the value. The values of unknown keys are
 // skipped unchecked, as the reader skips them.
 std::expected<Json, std::string> parse_settings_document(std::string_view text) {
-  struct Frame {
-    bool is_object = false;
-    bool checked = false;
-    bool shortcut_list = false;  // the array under "aiShortcuts" of the settings object
-    std::set<std::string> keys;
-    std::string last_key;
+  JsonReadOptions options;
+  options.max_depth = kMaxDepth;
+  options.duplicates = [](const JsonPath& object) {
+    const auto& at = object.segments();
+    const bool settings_object = at.empty();
+    const bool shortcut = at.size() == 2 && !at[0].index && at[0].key == "aiShortcuts" && at[1].index;
+    return settings_object || shortcut ? DuplicateKeys::Refuse : DuplicateKeys::Allow;
   };
-  std::vector<Frame> frames;
-  std::string error;
-  auto open = [&](bool is_object) {
-    Frame frame;
-    frame.is_object = is_object;
-    if (frames.empty()) {
-      frame.checked = is_object;
-    } else {
-      const Frame& parent = frames.back();
-      if (is_object) frame.checked = !parent.is_object && parent.shortcut_list;
-      else frame.shortcut_list = parent.is_object && parent.checked && frames.size() == 1 &&
-                                 parent.last_key == "aiShortcuts";
-    }
-    frames.push_back(std::move(frame));
-  };
-  auto callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
-    if (depth > kMaxDepth && error.empty()) error = "recursion limit exceeded";
-    switch (event) {
-      case Json::parse_event_t::object_start: open(true); break;
-      case Json::parse_event_t::array_start: open(false); break;
-      case Json::parse_event_t::object_end:
-      case Json::parse_event_t::array_end:
-        if (!frames.empty()) frames.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!frames.empty()) {
-          Frame& frame = frames.back();
-          frame.last_key = parsed.get<std::string>();
-          if (frame.checked && !frame.keys.insert(frame.last_key).second && error.empty()) {
-            error = "duplicate field " + backticked(frame.last_key);
-          }
-        }
-        break;
-      default: break;
-    }
-    return error.empty();
-  };
-  try {
-    Json value = Json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/true);
-    if (!error.empty()) return std::unexpected(error);
-    return value;
-  } catch (const Json::parse_error& e) {
-    if (!error.empty()) return std::unexpected(error);
-    return std::unexpected("invalid JSON at byte " + std::to_string(e.byte));
-  } catch (const Json::exception&) {
-    return std::unexpected(std::string("invalid JSON: number out of range"));
+  auto document = parse_json_document(text, options);
+  if (document) return std::move(document->value);
+  const JsonParseError& e = document.error();
+  switch (e.kind) {
+    case JsonParseError::Kind::TooDeep: return std::unexpected(std::string("recursion limit exceeded"));
+    case JsonParseError::Kind::DuplicateKey:
+      return std::unexpected("duplicate field " + backticked(e.path.segments().back().key));
+    case JsonParseError::Kind::Malformed:
+    case JsonParseError::Kind::NumberOutOfRange: break;
   }
+  return std::unexpected(e.message());
 }
 
 }  // namespace
@@ -287,24 +241,40 @@ std::expected<ModeToggleVisibility, std::string> mode_toggle_visibility_from_jso
 
 std::expected<AiShortcut, std::string> ai_shortcut_from_json(const Json& value) {
   if (!value.is_object()) return std::unexpected(invalid_type(value, "struct AiShortcut"));
-  AiShortcut out;
-  static constexpr std::array<std::string_view, 4> kShortcutKeys{"id", "enabled", "name", "url"};
-  for (std::string_view key : kShortcutKeys) {
+  // Read in the record's order, so the first field that is missing or off
+  // is the one named.
+  auto member = [&](std::string_view key) -> std::expected<const Json*, std::string> {
     auto it = value.find(std::string(key));
     if (it == value.end()) return std::unexpected("missing field " + backticked(key));
-    std::expected<void, std::string> stored;
-    if (key == "enabled") {
-      auto flag = read_bool(*it);
-      if (!flag) return std::unexpected(flag.error() + " for key " + backticked(key));
-      out.enabled = *flag;
-      continue;
-    }
-    auto text = read_string(*it);
-    if (!text) return std::unexpected(text.error() + " for key " + backticked(key));
-    if (key == "id") out.id = std::move(*text);
-    else if (key == "name") out.name = std::move(*text);
-    else out.url = std::move(*text);
-  }
+    return &*it;
+  };
+  auto text = [&](std::string_view key) -> std::expected<std::string, std::string> {
+    auto m = member(key);
+    if (!m) return std::unexpected(m.error());
+    auto read = read_string(**m, JsonPath().key(key));
+    if (!read) return std::unexpected(read.error() + " for key " + backticked(key));
+    return read;
+  };
+  auto flag = [&](std::string_view key) -> std::expected<bool, std::string> {
+    auto m = member(key);
+    if (!m) return std::unexpected(m.error());
+    auto read = read_bool(**m, JsonPath().key(key));
+    if (!read) return std::unexpected(read.error() + " for key " + backticked(key));
+    return read;
+  };
+  AiShortcut out;
+  auto id = text("id");
+  if (!id) return std::unexpected(id.error());
+  auto enabled = flag("enabled");
+  if (!enabled) return std::unexpected(enabled.error());
+  auto name = text("name");
+  if (!name) return std::unexpected(name.error());
+  auto url = text("url");
+  if (!url) return std::unexpected(url.error());
+  out.id = std::move(*id);
+  out.enabled = *enabled;
+  out.name = std::move(*name);
+  out.url = std::move(*url);
   return out;
 }
 
