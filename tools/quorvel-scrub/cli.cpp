@@ -2,6 +2,7 @@
 
 #include <quorvel/base/file.hpp>
 #include <quorvel/base/json.hpp>
+#include <quorvel/base/json_writer.hpp>
 #include <quorvel/core/pass2/loader.hpp>
 #include <quorvel/core/scrub.hpp>
 #include <quorvel/core/types_json.hpp>
@@ -88,8 +89,13 @@ int print_vault(const ScrubArgs& args, core::ScrubResult result, const packs::Me
     out << dump_json(vault::rehydrate_result_json(session.rehydrate(*answer))) << '\n';
   } else {
     // Written in two pieces rather than as one document holding both.
-    out << R"({"cleanText":)" << dump_json(Json(std::string(session.clean_text())));
-    out << R"(,"entries":)" << dump_json(vault::vault_entries_json(session.entries())) << "}\n";
+    JsonWriter w(out);
+    w.object_begin();
+    w.key("cleanText").string(session.clean_text());
+    w.key("entries").value(vault::vault_entries_json(session.entries()));
+    w.object_end();
+    w.flush();
+    out << '\n';
   }
   return out.good() ? 0 : 1;
 }
@@ -238,15 +244,19 @@ int run_scrub_tool(std::span<const std::string_view> argv, std::istream& in, std
 
   // The object is written piece by piece, one span at a time: built whole,
   // a document of many spans took several times the memory of the text.
-  out << R"({"cleanText":)" << dump_json(Json(std::move(result->clean_text)));
-  out << R"(,"spans":[)";
-  for (std::size_t i = 0; i < result->spans.size(); ++i) {
-    if (i > 0) out << ',';
-    out << dump_json(core::detected_span_json(result->spans[i]));
-  }
-  out << R"(],"pass1Ms":)" << dump_json(Json(result->pass1_ms)) << R"(,"pass2Ms":)" << dump_json(Json(result->pass2_ms))
-      << R"(,"directCount":)" << dump_json(Json(result->direct_count)) << R"(,"indirectCount":)"
-      << dump_json(Json(result->indirect_count)) << "}\n";
+  JsonWriter w(out);
+  w.object_begin();
+  w.key("cleanText").string(result->clean_text);
+  w.key("spans").array_begin();
+  for (const core::DetectedSpan& span : result->spans) core::write_detected_span(w, span);
+  w.array_end();
+  w.key("pass1Ms").number(result->pass1_ms);
+  w.key("pass2Ms").number(result->pass2_ms);
+  w.key("directCount").number(result->direct_count);
+  w.key("indirectCount").number(result->indirect_count);
+  w.object_end();
+  w.flush();
+  out << '\n';
   return out.good() ? 0 : 1;
 }
 

@@ -87,4 +87,20 @@ Json detected_span_json(const DetectedSpan& span) {
   return j;
 }
 
+void write_detected_span(JsonWriter& out, const DetectedSpan& span) {
+  out.object_begin();
+  out.key("id").string(span.id);
+  out.key("startByte").number(std::uint64_t{span.start_byte});
+  out.key("endByte").number(std::uint64_t{span.end_byte});
+  out.key("startUtf16").number(std::uint64_t{span.start_utf16});
+  out.key("endUtf16").number(std::uint64_t{span.end_utf16});
+  out.key("kind").string(entity_kind_name(span.kind));
+  out.key("risk").string(risk_tier_name(span.risk));
+  out.key("source").string(span_source_name(span.source));
+  out.key("confidence").confidence(span.confidence);
+  out.key("replacement").string(span.replacement);
+  out.key("active").boolean(span.active);
+  out.object_end();
+}
+
 }  // namespace quorvel::core

@@ -130,6 +130,21 @@ TEST(DetectedSpanJson, ExactBytesInFixedKeyOrder) {
   }
 }
 
+// The streamed record is the value's own text, whatever the span holds.
+TEST(DetectedSpanJson, WrittenRecordMatchesTheValue) {
+  const DetectedSpan spans[] = {
+      {.id = "a", .start_byte = 18446744073709551615u, .kind = EntityKind::DobAge, .confidence = 0.7f,
+       .replacement = "[AGE: \"mid\" 40s]\n"},
+      {.id = "b", .kind = EntityKind::Niss, .source = SpanSource::Manual,
+       .confidence = std::numeric_limits<float>::quiet_NaN(), .replacement = "cut \xc3", .active = false},
+  };
+  for (const DetectedSpan& span : spans) {
+    JsonWriter w;
+    write_detected_span(w, span);
+    EXPECT_EQ(w.take(), dump_json(detected_span_json(span))) << span.id;
+  }
+}
+
 TEST(Pass2ErrorText, DisplayTextsAppendTheDetail) {
   EXPECT_EQ(Pass2Error::model_not_found("/m").message(), "model directory or required artifact not found: /m");
   EXPECT_EQ(Pass2Error::config_parse("x").message(), "failed to parse model config: x");

@@ -3,6 +3,7 @@
 // JSON header is heavy.
 //
 //   Json j = detected_span_json(span);            // fixed key order
+//   write_detected_span(writer, span);            // the same, straight to text
 //   auto kind = entity_kind_from_json(args["kind"]);
 //   if (!kind) return std::unexpected(kind.error());   // names the bad value
 //
@@ -13,6 +14,7 @@
 #pragma once
 
 #include <quorvel/base/json.hpp>
+#include <quorvel/base/json_writer.hpp>
 #include <quorvel/core/types.hpp>
 
 #include <expected>
@@ -33,6 +35,9 @@ Json span_source_json(SpanSource source);
 //  "confidence","replacement","active"} in this order; confidence in the
 // shortest form of the 32-bit float (0.95, 1.0), null when not finite.
 Json detected_span_json(const DetectedSpan& span);
+// The same record written to `out`: byte for byte what dump_json of
+// detected_span_json gives.
+void write_detected_span(JsonWriter& out, const DetectedSpan& span);
 
 inline void to_json(Json& j, EntityKind kind) { j = entity_kind_json(kind); }
 inline void to_json(Json& j, ClinicalDateMode mode) { j = clinical_date_mode_json(mode); }
