@@ -78,6 +78,70 @@ TEST_F(DispatchTest, ScrubTextArgumentErrors) {
   for (const Case& c : cases) EXPECT_EQ(error("scrub_text", c.args), c.error) << c.args;
 }
 
+// Each record field is read by its key, in the record's order: the first
+// field that is off is the one described, in either record form.
+TEST_F(DispatchTest, RecordFieldErrors) {
+  struct Case {
+    const char* command;
+    const char* args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"add_manual_span", R"({"req":{"startUtf16":-1,"endUtf16":"3"}})",
+       "invalid args `req` for command `add_manual_span`: invalid value: integer `-1`, expected u64"},
+      {"add_manual_span", R"({"req":{"endUtf16":"3","startUtf16":0}})",
+       "invalid args `req` for command `add_manual_span`: invalid type: string, expected u64"},
+      {"add_manual_span", R"({"req":[0,3,"NOPE",1]})",
+       "invalid args `req` for command `add_manual_span`: unknown variant `NOPE`, expected one of "},
+      {"add_manual_span", R"({"req":{"startUtf16":0,"endUtf16":3,"applyToMatches":1}})",
+       "invalid args `req` for command `add_manual_span`: invalid type: integer `1`, expected a boolean"},
+      {"scrub_pdf", R"({"req":{"languageHint":1,"path":5}})",
+       "invalid args `req` for command `scrub_pdf`: invalid type: integer `5`, expected a string"},
+      {"scrub_pdf", R"({"req":["/nowhere.pdf",false]})",
+       "invalid args `req` for command `scrub_pdf`: invalid type: boolean `false`, expected a string"},
+      {"scrub_clipboard", R"({"req":{"languageHint":[]}})",
+       "invalid args `req` for command `scrub_clipboard`: invalid type: sequence, expected a string"},
+      {"scrub_text", R"({"req":{"text":"a","anchorDateIso":{}}})",
+       "invalid args `req` for command `scrub_text`: invalid type: map, expected a string"},
+      {"update_settings", R"({"req":{"autoDetectPack":0,"autoClearMinutes":1.5}})",
+       "invalid args `req` for command `update_settings`: invalid type: floating point `1.5`, expected u64"},
+      {"update_settings", R"({"req":{"hotkey":5}})",
+       "invalid args `req` for command `update_settings`: invalid type: integer `5`, expected a string"},
+      {"update_settings", R"({"req":{"clinicalDateMode":"x"}})",
+       "invalid args `req` for command `update_settings`: unknown variant `x`, expected `month_year` or `relative`"},
+      {"update_settings", R"({"req":{"visiblePacks":["general",1]}})",
+       "invalid args `req` for command `update_settings`: invalid type: integer `1`, expected a string"},
+      {"update_settings", R"({"req":{"visiblePacks":["general",true]}})",
+       "invalid args `req` for command `update_settings`: invalid type: boolean `true`, expected a string"},
+      {"update_settings", R"({"req":{"modeToggleVisibility":"never"}})",
+       "invalid args `req` for command `update_settings`: unknown variant `never`, expected one of `hide`, `auto`, "
+       "`always`"},
+  };
+  for (const Case& c : cases) {
+    const std::string got = error(c.command, c.args);
+    EXPECT_TRUE(got.starts_with(c.error)) << c.args << "\n  got: " << got;
+  }
+}
+
+TEST(RecordFields, ReadByKeyWithTheFieldsPath) {
+  static constexpr FieldSpec kFields[] = {{"startUtf16", true}, {"kind", false}};
+  static constexpr ArgSpec kArgs[] = {{"req", true, "AddManualSpanRequest", kFields}};
+  const CommandSpec spec{"add_manual_span", false, kArgs};
+  auto parsed = parse_json_tracking_duplicates(R"({"args":{"req":{"kind":null,"startUtf16":"x"}}})");
+  ASSERT_TRUE(parsed);
+  const CommandArgs given = args_below(*parsed, "args");
+  const commands::ArgReader args(spec, given);
+  auto fields = args.record("req", *args.required("req"));
+  ASSERT_TRUE(fields);
+  EXPECT_EQ((*fields)["kind"], nullptr);
+  auto start = fields->as("startUtf16", commands::json_to_u64);
+  ASSERT_FALSE(start);
+  EXPECT_EQ(start.error().path.str(), "req.startUtf16");
+  EXPECT_EQ(args.error(start.error()),
+            "invalid args `req` for command `add_manual_span`: invalid type: string, expected u64");
+  EXPECT_THROW((void)(*fields)["endUtf16"], std::logic_error) << "not a field of the record";
+}
+
 TEST_F(DispatchTest, ScrubTextAcceptsBothRecordFormsAndIgnoresUnknownKeys) {
   const Json as_object = ok("scrub_text", R"({"req":{"text":"Mail jan@example.be","unknownKey":1}})");
   const Json as_array = ok("scrub_text", R"({"req":["Mail jan@example.be",null,null]})");
@@ -108,6 +172,12 @@ TEST_F(DispatchTest, DuplicateKeysAreTrackedPerArgument) {
   EXPECT_EQ(taken.duplicates, args.duplicates);
   EXPECT_TRUE(parsed->value["args"].is_null()) << "moved out, not copied";
   EXPECT_EQ(take_args_below(*parsed, "args").value, Json::object());
+
+  // Inside an array the element is "[]", whichever index it has.
+  auto in_list = parse_json_tracking_duplicates(R"({"args":{"spans":[{},{"a":1,"a":2}]}})");
+  ASSERT_TRUE(in_list);
+  ASSERT_EQ(in_list->duplicates.size(), 1u);
+  EXPECT_EQ(in_list->duplicates[0], (KeyPath{"args", "spans", "[]", "a"}));
 
   std::string deep(600, '[');
   EXPECT_EQ(parse_json_tracking_duplicates(deep + std::string(600, ']')).error(), "JSON nested too deeply");

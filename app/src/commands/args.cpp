@@ -1,11 +1,6 @@
 #include "args.hpp"
 
-#include <quorvel/base/wiped_buffer.hpp>
-
-#include <algorithm>
-#include <cctype>
 #include <limits>
-#include <set>
 #include <stdexcept>
 
 namespace quorvel::app {
@@ -14,71 +9,28 @@ namespace {
 
 constexpr int kMaxDepth = 512;
 
+// An array element is the component "[]": a repeated key is matched to an
+// argument by its keys alone.
+KeyPath key_path(const JsonPath& path) {
+  KeyPath out;
+  out.reserve(path.segments().size());
+  for (const JsonPath::Segment& s : path.segments()) out.push_back(s.index ? std::string("[]") : s.key);
+  return out;
+}
+
 }  // namespace
 
 std::expected<ParsedJson, std::string> parse_json_tracking_duplicates(std::string_view text) {
-  // One frame per open container: its keys so far and the key being read.
-  struct Frame {
-    bool object = false;
-    std::set<std::string> keys;
-    std::string current;
-  };
-  std::vector<Frame> frames;
-  std::vector<KeyPath> duplicates;
-  bool too_deep = false;
-  auto path_to_current = [&] {
-    KeyPath path;
-    for (const Frame& f : frames) path.push_back(f.object ? f.current : std::string("[]"));
-    return path;
-  };
-  auto callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
-    if (depth > kMaxDepth) {
-      too_deep = true;
-      return false;
-    }
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        frames.push_back(Frame{true, {}, {}});
-        break;
-      case Json::parse_event_t::array_start:
-        frames.push_back(Frame{false, {}, {}});
-        break;
-      case Json::parse_event_t::object_end:
-      case Json::parse_event_t::array_end:
-        if (!frames.empty()) frames.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!frames.empty()) {
-          Frame& f = frames.back();
-          f.current = parsed.get<std::string>();
-          if (!f.keys.insert(f.current).second) duplicates.push_back(path_to_current());
-        }
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
-  // The mended copy holds the user's text: zeroed when the parse is done.
-  struct MendedCopy {
-    std::optional<std::string> text;
-    ~MendedCopy() {
-      if (text) secure_zero(text->data(), text->size());
-    }
-  } mended{mend_lone_surrogates(text)};
-  if (mended.text) text = *mended.text;
-  try {
-    // Depth is checked before a container is built, so a hostile nesting
-    // never reaches the recursive parts of the library.
-    Json value = Json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/true);
-    if (too_deep) return std::unexpected(std::string("JSON nested too deeply"));
-    return ParsedJson{std::move(value), std::move(duplicates)};
-  } catch (const Json::parse_error& e) {
-    if (too_deep) return std::unexpected(std::string("JSON nested too deeply"));
-    return std::unexpected("invalid JSON at byte " + std::to_string(e.byte));
-  } catch (const Json::exception&) {
-    return std::unexpected(std::string("invalid JSON: number out of range"));
-  }
+  JsonReadOptions options;
+  options.max_depth = kMaxDepth;
+  options.mend_lone_surrogates = true;
+  options.duplicates = [](const JsonPath&) { return DuplicateKeys::Record; };
+  auto document = parse_json_document(text, options);
+  if (!document) return std::unexpected(document.error().message());
+  ParsedJson out{std::move(document->value), {}};
+  out.duplicates.reserve(document->duplicates.size());
+  for (const JsonPath& path : document->duplicates) out.duplicates.push_back(key_path(path));
+  return out;
 }
 
 namespace {
@@ -118,75 +70,45 @@ CommandArgs take_args_below(ParsedJson& document, std::string_view key) {
 
 namespace quorvel::app::commands {
 
-std::string describe_json(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return value.get<bool>() ? "boolean `true`" : "boolean `false`";
-    case Json::value_t::number_unsigned:
-      return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-    case Json::value_t::number_integer:
-      return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
-    case Json::value_t::number_float:
-      return "floating point `" + value.dump() + "`";
-    case Json::value_t::string:
-      return "string";
-    case Json::value_t::array:
-      return "sequence";
-    case Json::value_t::object:
-      return "map";
-    default:
-      return "value";
-  }
+namespace {
+
+// Argument errors describe the value itself ("integer `5`").
+constexpr JsonTypeWords kWords = JsonTypeWords::Described;
+
+template <class T>
+std::expected<T, std::string> description_only(JsonRead<T> read) {
+  if (!read) return std::unexpected(std::move(read.error().description));
+  return std::move(*read);
 }
 
+}  // namespace
+
+std::string describe_json(const Json& value) { return json_type_words(value, kWords); }
+
 std::string invalid_type(const Json& value, std::string_view expected) {
-  return "invalid type: " + describe_json(value) + ", expected " + std::string(expected);
+  return json_invalid_type(value, expected, kWords);
 }
 
 std::expected<std::string, std::string> json_to_string(const Json& value) {
-  if (!value.is_string()) return std::unexpected(invalid_type(value, "a string"));
-  return value.get<std::string>();
+  return description_only(read_json_string(value, {}, kWords));
 }
 
 std::expected<bool, std::string> json_to_bool(const Json& value) {
-  if (!value.is_boolean()) return std::unexpected(invalid_type(value, "a boolean"));
-  return value.get<bool>();
+  return description_only(read_json_bool(value, {}, kWords));
 }
 
 std::expected<std::uint64_t, std::string> json_to_u64(const Json& value) {
-  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
-  if (value.is_number_integer()) {
-    return std::unexpected("invalid value: " + describe_json(value) + ", expected u64");
-  }
-  return std::unexpected(invalid_type(value, "u64"));
+  return description_only(read_json_u64(value, {}, kWords));
 }
 
 std::expected<std::uint16_t, std::string> json_to_u16(const Json& value) {
-  if (value.is_number_unsigned()) {
-    std::uint64_t v = value.get<std::uint64_t>();
-    if (v > std::numeric_limits<std::uint16_t>::max()) {
-      return std::unexpected("invalid value: " + describe_json(value) + ", expected u16");
-    }
-    return static_cast<std::uint16_t>(v);
-  }
-  if (value.is_number_integer()) {
-    return std::unexpected("invalid value: " + describe_json(value) + ", expected u16");
-  }
-  return std::unexpected(invalid_type(value, "u16"));
+  auto n = read_json_u64(value, {}, kWords, {.max = std::numeric_limits<std::uint16_t>::max(), .name = "u16"});
+  if (!n) return std::unexpected(std::move(n.error().description));
+  return static_cast<std::uint16_t>(*n);
 }
 
 std::expected<std::vector<std::string>, std::string> json_to_string_list(const Json& value) {
-  if (!value.is_array()) return std::unexpected(invalid_type(value, "a sequence"));
-  std::vector<std::string> out;
-  out.reserve(value.size());
-  for (const Json& item : value) {
-    auto s = json_to_string(item);
-    if (!s) return std::unexpected(s.error());
-    out.push_back(std::move(*s));
-  }
-  return out;
+  return description_only(read_json_string_list(value, {}, kWords));
 }
 
 std::optional<std::array<std::uint8_t, 16>> parse_uuid(std::string_view text) {
@@ -219,6 +141,19 @@ std::optional<std::array<std::uint8_t, 16>> parse_uuid(std::string_view text) {
     bytes[i] = static_cast<std::uint8_t>(hi * 16 + lo);
   }
   return bytes;
+}
+
+const Json* RecordFields::operator[](std::string_view key) const {
+  for (std::size_t i = 0; i < specs_.size(); ++i) {
+    if (specs_[i].key == key) return values_[i];
+  }
+  throw std::logic_error("a command reads the field " + std::string(key) + " of its argument " + std::string(arg_) +
+                         ", which the record does not declare");
+}
+
+std::string ArgReader::error(const JsonReadError& read) const {
+  const auto& at = read.path.segments();
+  return error(at.empty() ? std::string_view() : std::string_view(at.front().key), read.description);
 }
 
 std::string ArgReader::error(std::string_view key, std::string_view description) const {
@@ -304,7 +239,7 @@ std::expected<std::array<std::uint8_t, 16>, std::string> ArgReader::uuid(std::st
   return *bytes;
 }
 
-std::expected<std::vector<const Json*>, std::string> ArgReader::record(std::string_view key, const Json* value) const {
+std::expected<RecordFields, std::string> ArgReader::record(std::string_view key, const Json* value) const {
   const ArgSpec* arg = nullptr;
   for (const ArgSpec& a : spec_.args) {
     if (a.key == key) arg = &a;
@@ -328,7 +263,7 @@ std::expected<std::vector<const Json*>, std::string> ArgReader::record(std::stri
       const Json& item = (*value)[i];
       if (!item.is_null() || fields[i].required) out[i] = &item;
     }
-    return out;
+    return RecordFields(key, fields, std::move(out));
   }
   if (!value->is_object()) return std::unexpected(error(key, invalid_type(*value, expected_record)));
 
@@ -357,7 +292,7 @@ std::expected<std::vector<const Json*>, std::string> ArgReader::record(std::stri
       return std::unexpected(error(key, "missing field `" + std::string(fields[i].key) + "`"));
     }
   }
-  return out;
+  return RecordFields(key, fields, std::move(out));
 }
 
 }  // namespace quorvel::app::commands

@@ -66,12 +66,12 @@ CommandResultValue scrub_file(Ctx& ctx, const ArgReader& args) {
 CommandResultValue scrub_pdf(Ctx& ctx, const ArgReader& args) {
   auto req = args.required("req");
   if (!req) return std::unexpected(req.error());
-  auto fields = args.record("req", *req);  // in the order of kScrubPdfRequest (requests.hpp)
+  auto fields = args.record("req", *req);  // kScrubPdfRequest (requests.hpp)
   if (!fields) return std::unexpected(fields.error());
-  auto path_arg = json_to_string(*(*fields)[0]);
-  if (!path_arg) return std::unexpected(args.error("req", path_arg.error()));
-  if ((*fields)[1] != nullptr) {
-    if (auto hint = json_to_string(*(*fields)[1]); !hint) return std::unexpected(args.error("req", hint.error()));
+  auto path_arg = fields->as("path", json_to_string);
+  if (!path_arg) return std::unexpected(args.error(path_arg.error()));
+  if (auto hint = fields->optional_as("languageHint", json_to_string); !hint) {
+    return std::unexpected(args.error(hint.error()));
   }
   auto canonical = verify_approved_input_path(ctx.state, *path_arg);
   if (!canonical) return std::unexpected(canonical.error());

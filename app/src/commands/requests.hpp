@@ -1,12 +1,10 @@
-// The request records that commands read from one argument, field by field
-// in the order of their array form. The command table (dispatch.cpp) names
-// them for the argument reader; the command reading one indexes its fields
-// in this order.
+// The request records that commands read from one argument; a record's
+// array form gives its fields in this order. The command table
+// (dispatch.cpp) names them for the argument reader; the command reading
+// one reads its fields by key.
 #pragma once
 
 #include <quorvel/app/command_table.hpp>
-
-#include <cstddef>
 
 namespace quorvel::app::commands {
 
@@ -16,7 +14,7 @@ inline constexpr FieldSpec kScrubPdfRequest[] = {{"path", true}, {"languageHint"
 inline constexpr FieldSpec kAddManualSpanRequest[] = {
     {"startUtf16", true}, {"endUtf16", true}, {"kind", false}, {"applyToMatches", false}};
 
-// One field per line, and the indices below in the same order.
+// One field per line.
 // clang-format off
 inline constexpr FieldSpec kUpdateSettingsRequest[] = {
     {"language", false},
@@ -32,12 +30,6 @@ inline constexpr FieldSpec kUpdateSettingsRequest[] = {
     {"showAiShortcuts", false},
     {"autoDetectPack", false},
 };
-namespace update_settings_field {
-enum : std::size_t {
-  kLanguage, kHotkey, kAutoClear, kOnboarding, kLegendTip, kDateMode, kDefaultDomain,
-  kAiShortcuts, kVisiblePacks, kModeToggle, kShowAiShortcuts, kAutoDetect,
-};
-}  // namespace update_settings_field
 // clang-format on
 
 }  // namespace quorvel::app::commands

@@ -135,26 +135,25 @@ CommandResultValue scrub_without_document(Ctx& ctx, std::string_view text, const
 CommandResultValue scrub_text(Ctx& ctx, const ArgReader& args) {
   auto req = args.required("req");
   if (!req) return std::unexpected(req.error());
-  auto fields = args.record("req", *req);  // in the order of kScrubTextRequest (requests.hpp)
+  auto fields = args.record("req", *req);  // kScrubTextRequest (requests.hpp)
   if (!fields) return std::unexpected(fields.error());
-  const Json& text_value = *(*fields)[0];
+  // The text is read in place: it may be the size of a whole document.
+  const Json& text_value = *(*fields)["text"];
   if (!text_value.is_string()) return std::unexpected(args.error("req", invalid_type(text_value, "a string")));
-  std::optional<std::string> anchor;
-  for (std::size_t i : {std::size_t{1}, std::size_t{2}}) {
-    if ((*fields)[i] == nullptr) continue;
-    auto value = json_to_string(*(*fields)[i]);
-    if (!value) return std::unexpected(args.error("req", value.error()));
-    if (i == 1) anchor = std::move(*value);
+  auto anchor = fields->optional_as("anchorDateIso", json_to_string);
+  if (!anchor) return std::unexpected(args.error(anchor.error()));
+  if (auto hint = fields->optional_as("languageHint", json_to_string); !hint) {
+    return std::unexpected(args.error(hint.error()));
   }
-  return scrub_without_document(ctx, text_value.get_ref<const std::string&>(), reference_date_from(anchor));
+  return scrub_without_document(ctx, text_value.get_ref<const std::string&>(), reference_date_from(*anchor));
 }
 
 CommandResultValue scrub_clipboard(Ctx& ctx, const ArgReader& args) {
   if (const Json* req = args.optional("req")) {
     auto fields = args.record("req", req);  // kScrubClipboardRequest (requests.hpp)
     if (!fields) return std::unexpected(fields.error());
-    if ((*fields)[0] != nullptr) {
-      if (auto hint = json_to_string(*(*fields)[0]); !hint) return std::unexpected(args.error("req", hint.error()));
+    if (auto hint = fields->optional_as("languageHint", json_to_string); !hint) {
+      return std::unexpected(args.error(hint.error()));
     }
   }
   auto clipboard = ctx.host.read_clipboard_text();

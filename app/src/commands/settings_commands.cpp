@@ -19,8 +19,6 @@ namespace quorvel::app::commands {
 
 namespace {
 
-using namespace update_settings_field;  // the request's field indices
-
 // The request, converted and checked for types before anything changes.
 struct SettingsUpdate {
   std::optional<std::string> language;
@@ -45,66 +43,50 @@ std::expected<SettingsUpdate, std::string> read_update(const ArgReader& args) {
   if (!req) return std::unexpected(req.error());
   auto fields = args.record("req", *req);
   if (!fields) return std::unexpected(fields.error());
-  const auto& f = *fields;
+  const RecordFields& f = *fields;
   SettingsUpdate u;
-  auto fail = [&](const std::string& description) { return std::unexpected(args.error("req", description)); };
-  auto take_string = [&](std::size_t i, std::optional<std::string>& out) -> std::expected<void, std::string> {
-    if (f[i] == nullptr) return {};
-    auto s = json_to_string(*f[i]);
-    if (!s) return fail(s.error());
-    out = std::move(*s);
+  // Each field in the record's order, so the first one that is off is the one named.
+  auto take = [&](std::string_view key, auto read, auto& out) -> std::expected<void, std::string> {
+    auto value = f.optional_as(key, read);
+    if (!value) return std::unexpected(args.error(value.error()));
+    if (*value) out = std::move(**value);
     return {};
   };
-  auto take_bool = [&](std::size_t i, std::optional<bool>& out) -> std::expected<void, std::string> {
-    if (f[i] == nullptr) return {};
-    auto b = json_to_bool(*f[i]);
-    if (!b) return fail(b.error());
-    out = *b;
-    return {};
-  };
-  if (auto r = take_string(kLanguage, u.language); !r) return std::unexpected(r.error());
+  if (auto r = take("language", json_to_string, u.language); !r) return std::unexpected(r.error());
   // hotkey: absent leaves it; null clears it (in the array form every
   // element is given, so a null there clears it too).
   const Json& value = **req;
   if ((value.is_object() && value.contains("hotkey")) || value.is_array()) {
     u.hotkey_given = true;
-    if (auto r = take_string(kHotkey, u.hotkey); !r) return std::unexpected(r.error());
+    if (auto r = take("hotkey", json_to_string, u.hotkey); !r) return std::unexpected(r.error());
   }
-  if (f[kAutoClear] != nullptr) {
-    auto n = json_to_u64(*f[kAutoClear]);
-    if (!n) return fail(n.error());
-    u.auto_clear_minutes = *n;
+  if (auto r = take("autoClearMinutes", json_to_u64, u.auto_clear_minutes); !r) return std::unexpected(r.error());
+  if (auto r = take("onboardingComplete", json_to_bool, u.onboarding_complete); !r) {
+    return std::unexpected(r.error());
   }
-  if (auto r = take_bool(kOnboarding, u.onboarding_complete); !r) return std::unexpected(r.error());
-  if (auto r = take_bool(kLegendTip, u.legend_tip_dismissed); !r) return std::unexpected(r.error());
-  if (f[kDateMode] != nullptr) {
-    auto mode = core::clinical_date_mode_from_json(*f[kDateMode]);
-    if (!mode) return fail(mode.error());
-    u.clinical_date_mode = *mode;
+  if (auto r = take("legendTipDismissed", json_to_bool, u.legend_tip_dismissed); !r) {
+    return std::unexpected(r.error());
   }
-  if (auto r = take_string(kDefaultDomain, u.default_domain); !r) return std::unexpected(r.error());
-  if (f[kAiShortcuts] != nullptr) {
-    // A list far longer than the three slots is refused by its length,
-    // before a million entries are read one by one.
-    if (f[kAiShortcuts]->is_array() && f[kAiShortcuts]->size() > settings::kMaxSettingsListEntries) {
-      return std::unexpected(std::string(kNotThreeSlots));
-    }
-    auto list = settings::ai_shortcuts_from_json(*f[kAiShortcuts]);
-    if (!list) return fail(list.error());
-    u.ai_shortcuts = std::move(*list);
+  if (auto r = take("clinicalDateMode", core::clinical_date_mode_from_json, u.clinical_date_mode); !r) {
+    return std::unexpected(r.error());
   }
-  if (f[kVisiblePacks] != nullptr) {
-    auto list = json_to_string_list(*f[kVisiblePacks]);
-    if (!list) return fail(list.error());
-    u.visible_packs = std::move(*list);
+  if (auto r = take("defaultDomain", json_to_string, u.default_domain); !r) return std::unexpected(r.error());
+  // A list far longer than the three slots is refused by its length,
+  // before a million entries are read one by one.
+  if (const Json* slots = f["aiShortcuts"];
+      slots != nullptr && slots->is_array() && slots->size() > settings::kMaxSettingsListEntries) {
+    return std::unexpected(std::string(kNotThreeSlots));
   }
-  if (f[kModeToggle] != nullptr) {
-    auto v = settings::mode_toggle_visibility_from_json(*f[kModeToggle]);
-    if (!v) return fail(v.error());
-    u.mode_toggle_visibility = *v;
+  if (auto r = take("aiShortcuts", settings::ai_shortcuts_from_json, u.ai_shortcuts); !r) {
+    return std::unexpected(r.error());
   }
-  if (auto r = take_bool(kShowAiShortcuts, u.show_ai_shortcuts); !r) return std::unexpected(r.error());
-  if (auto r = take_bool(kAutoDetect, u.auto_detect_pack); !r) return std::unexpected(r.error());
+  if (auto r = take("visiblePacks", json_to_string_list, u.visible_packs); !r) return std::unexpected(r.error());
+  if (auto r = take("modeToggleVisibility", settings::mode_toggle_visibility_from_json, u.mode_toggle_visibility);
+      !r) {
+    return std::unexpected(r.error());
+  }
+  if (auto r = take("showAiShortcuts", json_to_bool, u.show_ai_shortcuts); !r) return std::unexpected(r.error());
+  if (auto r = take("autoDetectPack", json_to_bool, u.auto_detect_pack); !r) return std::unexpected(r.error());
   return u;
 }
 

@@ -86,24 +86,18 @@ CommandResultValue update_span_kind(Ctx& ctx, const ArgReader& args) {
 CommandResultValue add_manual_span(Ctx& ctx, const ArgReader& args) {
   auto req = args.required("req");
   if (!req) return std::unexpected(req.error());
-  auto fields = args.record("req", *req);  // in the order of kAddManualSpanRequest (requests.hpp)
+  auto fields = args.record("req", *req);  // kAddManualSpanRequest (requests.hpp)
   if (!fields) return std::unexpected(fields.error());
-  auto start = json_to_u64(*(*fields)[0]);
-  if (!start) return std::unexpected(args.error("req", start.error()));
-  auto end = json_to_u64(*(*fields)[1]);
-  if (!end) return std::unexpected(args.error("req", end.error()));
-  core::EntityKind kind = core::EntityKind::OtherPii;
-  if ((*fields)[2] != nullptr) {
-    auto parsed = core::entity_kind_from_json(*(*fields)[2]);
-    if (!parsed) return std::unexpected(args.error("req", parsed.error()));
-    kind = *parsed;
-  }
-  bool apply_to_matches = false;
-  if ((*fields)[3] != nullptr) {
-    auto parsed = json_to_bool(*(*fields)[3]);
-    if (!parsed) return std::unexpected(args.error("req", parsed.error()));
-    apply_to_matches = *parsed;
-  }
+  auto start = fields->as("startUtf16", json_to_u64);
+  if (!start) return std::unexpected(args.error(start.error()));
+  auto end = fields->as("endUtf16", json_to_u64);
+  if (!end) return std::unexpected(args.error(end.error()));
+  auto kind_given = fields->optional_as("kind", core::entity_kind_from_json);
+  if (!kind_given) return std::unexpected(args.error(kind_given.error()));
+  const core::EntityKind kind = kind_given->value_or(core::EntityKind::OtherPii);
+  auto apply_given = fields->optional_as("applyToMatches", json_to_bool);
+  if (!apply_given) return std::unexpected(args.error(apply_given.error()));
+  const bool apply_to_matches = apply_given->value_or(false);
 
   if (*start >= *end) return std::unexpected(std::string("Invalid selection range"));
   auto vault = ctx.state.vault->lock();
