@@ -84,42 +84,33 @@ TEST_F(DispatchTest, RecordFieldErrors) {
   struct Case {
     const char* command;
     const char* args;
-    const char* error;
+    const char* description;  // after "invalid args `req` for command `{command}`: "
   };
   const Case cases[] = {
-      {"add_manual_span", R"({"req":{"startUtf16":-1,"endUtf16":"3"}})",
-       "invalid args `req` for command `add_manual_span`: invalid value: integer `-1`, expected u64"},
-      {"add_manual_span", R"({"req":{"endUtf16":"3","startUtf16":0}})",
-       "invalid args `req` for command `add_manual_span`: invalid type: string, expected u64"},
-      {"add_manual_span", R"({"req":[0,3,"NOPE",1]})",
-       "invalid args `req` for command `add_manual_span`: unknown variant `NOPE`, expected one of "},
+      {"add_manual_span", R"({"req":{"startUtf16":-1,"endUtf16":"3"}})", "invalid value: integer `-1`, expected u64"},
+      {"add_manual_span", R"({"req":{"endUtf16":"3","startUtf16":0}})", "invalid type: string, expected u64"},
+      {"add_manual_span", R"({"req":[0,3,"NOPE",1]})", "unknown variant `NOPE`, expected one of "},
       {"add_manual_span", R"({"req":{"startUtf16":0,"endUtf16":3,"applyToMatches":1}})",
-       "invalid args `req` for command `add_manual_span`: invalid type: integer `1`, expected a boolean"},
-      {"scrub_pdf", R"({"req":{"languageHint":1,"path":5}})",
-       "invalid args `req` for command `scrub_pdf`: invalid type: integer `5`, expected a string"},
-      {"scrub_pdf", R"({"req":["/nowhere.pdf",false]})",
-       "invalid args `req` for command `scrub_pdf`: invalid type: boolean `false`, expected a string"},
-      {"scrub_clipboard", R"({"req":{"languageHint":[]}})",
-       "invalid args `req` for command `scrub_clipboard`: invalid type: sequence, expected a string"},
-      {"scrub_text", R"({"req":{"text":"a","anchorDateIso":{}}})",
-       "invalid args `req` for command `scrub_text`: invalid type: map, expected a string"},
+       "invalid type: integer `1`, expected a boolean"},
+      {"scrub_pdf", R"({"req":{"languageHint":1,"path":5}})", "invalid type: integer `5`, expected a string"},
+      {"scrub_pdf", R"({"req":["/nowhere.pdf",false]})", "invalid type: boolean `false`, expected a string"},
+      {"scrub_clipboard", R"({"req":{"languageHint":[]}})", "invalid type: sequence, expected a string"},
+      {"scrub_text", R"({"req":{"text":"a","anchorDateIso":{}}})", "invalid type: map, expected a string"},
       {"update_settings", R"({"req":{"autoDetectPack":0,"autoClearMinutes":1.5}})",
-       "invalid args `req` for command `update_settings`: invalid type: floating point `1.5`, expected u64"},
-      {"update_settings", R"({"req":{"hotkey":5}})",
-       "invalid args `req` for command `update_settings`: invalid type: integer `5`, expected a string"},
+       "invalid type: floating point `1.5`, expected u64"},
+      {"update_settings", R"({"req":{"hotkey":5}})", "invalid type: integer `5`, expected a string"},
       {"update_settings", R"({"req":{"clinicalDateMode":"x"}})",
-       "invalid args `req` for command `update_settings`: unknown variant `x`, expected `month_year` or `relative`"},
-      {"update_settings", R"({"req":{"visiblePacks":["general",1]}})",
-       "invalid args `req` for command `update_settings`: invalid type: integer `1`, expected a string"},
+       "unknown variant `x`, expected `month_year` or `relative`"},
+      {"update_settings", R"({"req":{"visiblePacks":["general",1]}})", "invalid type: integer `1`, expected a string"},
       {"update_settings", R"({"req":{"visiblePacks":["general",true]}})",
-       "invalid args `req` for command `update_settings`: invalid type: boolean `true`, expected a string"},
+       "invalid type: boolean `true`, expected a string"},
       {"update_settings", R"({"req":{"modeToggleVisibility":"never"}})",
-       "invalid args `req` for command `update_settings`: unknown variant `never`, expected one of `hide`, `auto`, "
-       "`always`"},
+       "unknown variant `never`, expected one of `hide`, `auto`, `always`"},
   };
   for (const Case& c : cases) {
     const std::string got = error(c.command, c.args);
-    EXPECT_TRUE(got.starts_with(c.error)) << c.args << "\n  got: " << got;
+    const std::string want = "invalid args `req` for command `" + std::string(c.command) + "`: " + c.description;
+    EXPECT_TRUE(got.starts_with(want)) << c.args << "\n  got: " << got;
   }
 }
 

@@ -37,10 +37,14 @@ std::string JsonPath::str() const {
 
 std::string JsonParseError::message() const {
   switch (kind) {
-    case Kind::Malformed: return "invalid JSON at byte " + std::to_string(byte);
-    case Kind::NumberOutOfRange: return "invalid JSON: number out of range";
-    case Kind::TooDeep: return "JSON nested too deeply";
-    case Kind::DuplicateKey: return "duplicate key in JSON object";
+    case Kind::Malformed:
+      return "invalid JSON at byte " + std::to_string(byte);
+    case Kind::NumberOutOfRange:
+      return "invalid JSON: number out of range";
+    case Kind::TooDeep:
+      return "JSON nested too deeply";
+    case Kind::DuplicateKey:
+      return "duplicate key in JSON object";
   }
   return "invalid JSON";
 }
@@ -50,7 +54,7 @@ namespace {
 struct Frame {
   bool object = false;
   DuplicateKeys policy = DuplicateKeys::Refuse;
-  std::size_t elements = 0;   // an array: elements so far
+  std::size_t elements = 0;    // an array: elements so far
   std::set<std::string> keys;  // an object: keys so far
   std::string current;         // an object: the key being read
 };
@@ -70,14 +74,21 @@ class DocumentReader {
       return false;
     }
     switch (event) {
-      case Json::parse_event_t::object_start: open(true); break;
-      case Json::parse_event_t::array_start: open(false); break;
+      case Json::parse_event_t::object_start:
+        open(true);
+        break;
+      case Json::parse_event_t::array_start:
+        open(false);
+        break;
       case Json::parse_event_t::object_end:
       case Json::parse_event_t::array_end:
         if (!frames_.empty()) frames_.pop_back();
         break;
-      case Json::parse_event_t::key: return on_key(parsed.get<std::string>());
-      case Json::parse_event_t::value: count_element(); break;
+      case Json::parse_event_t::key:
+        return on_key(parsed.get<std::string>());
+      case Json::parse_event_t::value:
+        count_element();
+        break;
     }
     return true;
   }
@@ -140,8 +151,7 @@ struct MendedCopy {
 
 }  // namespace
 
-std::expected<JsonDocument, JsonParseError> parse_json_document(std::string_view text,
-                                                                const JsonReadOptions& options) {
+std::expected<JsonDocument, JsonParseError> parse_json_document(std::string_view text, const JsonReadOptions& options) {
   MendedCopy mended(options.mend_lone_surrogates ? mend_lone_surrogates(text) : std::nullopt);
   if (mended.text) text = *mended.text;
   DocumentReader reader(options);
@@ -171,15 +181,24 @@ std::expected<JsonDocument, JsonParseError> parse_json_document(std::string_view
 std::string json_type_words(const Json& value, JsonTypeWords words) {
   if (words == JsonTypeWords::Library) return value.type_name();
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
-    case Json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-    case Json::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
-    case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
-    case Json::value_t::string: return "string";
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Json::value_t::number_unsigned:
+      return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
+    case Json::value_t::number_integer:
+      return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+    case Json::value_t::number_float:
+      return "floating point `" + value.dump() + "`";
+    case Json::value_t::string:
+      return "string";
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "value";
   }
 }
 
@@ -227,8 +246,8 @@ JsonRead<std::uint64_t> read_json_u64(const Json& value, const JsonPath& path, J
   return read_error(path, json_invalid_type(value, options.name, words));
 }
 
-JsonRead<std::vector<std::string>> read_json_string_list(const Json& value, const JsonPath& path,
-                                                         JsonTypeWords words, std::optional<std::size_t> max_entries) {
+JsonRead<std::vector<std::string>> read_json_string_list(const Json& value, const JsonPath& path, JsonTypeWords words,
+                                                         std::optional<std::size_t> max_entries) {
   if (!value.is_array()) return read_error(path, json_invalid_type(value, "a sequence", words));
   if (max_entries && value.size() > *max_entries) {
     return read_error(path, "invalid length " + std::to_string(value.size()) + ", expected at most " +

@@ -164,8 +164,7 @@ struct U64Options {
 JsonRead<std::uint64_t> read_json_u64(const Json& value, const JsonPath& path, JsonTypeWords words,
                                       U64Options options = {});
 // A list of strings; more than `max_entries` is refused before any is read.
-JsonRead<std::vector<std::string>> read_json_string_list(const Json& value, const JsonPath& path,
-                                                         JsonTypeWords words,
+JsonRead<std::vector<std::string>> read_json_string_list(const Json& value, const JsonPath& path, JsonTypeWords words,
                                                          std::optional<std::size_t> max_entries = std::nullopt);
 
 }  // namespace quorvel
