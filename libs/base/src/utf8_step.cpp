@@ -1,6 +1,26 @@
 #include "quorvel/base/utf8_step.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace quorvel {
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// The bytes from `i` on up to the first that is not ASCII, eight at a time.
+std::size_t skip_ascii(std::string_view s, std::size_t i) noexcept {
+  std::uint64_t word = 0;
+  while (i + sizeof word <= s.size()) {
+    std::memcpy(&word, s.data() + i, sizeof word);
+    if ((word & kHighBits) != 0) break;
+    i += sizeof word;
+  }
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
 
 Utf8Step utf8_step_at(std::string_view s, std::size_t i) noexcept {
   const auto lead = static_cast<unsigned char>(s[i]);
@@ -32,6 +52,8 @@ Utf8Step utf8_step_at(std::string_view s, std::size_t i) noexcept {
 
 bool is_well_formed_utf8(std::string_view s) noexcept {
   for (std::size_t i = 0; i < s.size();) {
+    i = skip_ascii(s, i);  // the bulk of most texts
+    if (i >= s.size()) break;
     const Utf8Step step = utf8_step_at(s, i);
     if (!step.valid()) return false;
     i += step.length;

@@ -37,6 +37,11 @@ TEST(Utf8Step, LengthsAndMaximalIllFormedPrefixes) {
     EXPECT_EQ(step.truncated, c.truncated) << c.bytes;
     EXPECT_EQ(is_well_formed_utf8(c.bytes), c.length == c.bytes.size()) << c.bytes;
   }
+  // Long ASCII runs are skipped in words; a fault after or between them is still seen.
+  const std::string run(17, 'a');
+  EXPECT_TRUE(is_well_formed_utf8(run + "\xc3\xab" + run));
+  EXPECT_FALSE(is_well_formed_utf8(run + "\xff" + run));
+  EXPECT_FALSE(is_well_formed_utf8(run + run + "\xe2\x82"));
 }
 
 }  // namespace
