@@ -12,6 +12,8 @@ TEST(JsonPath, PrintsKeysAndIndicesFromItsRoot) {
   EXPECT_EQ(JsonPath().key("aiShortcuts").index(0).key("url").str(), "aiShortcuts[0].url");
   EXPECT_EQ(JsonPath().index(2).index(0).str(), "[2][0]");
   EXPECT_EQ(JsonPath("req").str(), "req");
+  EXPECT_EQ(JsonPath().key("a").index(1), JsonPath().key("a").index(1));
+  EXPECT_NE(JsonPath().key("a").index(1), JsonPath().key("a").key("1"));
 }
 
 // The policy is asked per object with the object's own path; only the

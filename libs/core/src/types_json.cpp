@@ -30,11 +30,7 @@ std::string unknown_variant(std::string_view value, std::span<const std::string_
 }
 
 std::string invalid_type(const Json& value, std::string_view what) {
-  std::string out = "invalid type: ";
-  out += value.type_name();
-  out += ", expected ";
-  out += what;
-  return out;
+  return json_invalid_type(value, what, JsonTypeWords::Library);
 }
 
 // The name of a variant written as a string or as the one-key object form

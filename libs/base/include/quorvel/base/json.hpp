@@ -48,6 +48,8 @@ class JsonPath {
   struct Segment {
     std::string key;                   // an object member, when `index` is empty
     std::optional<std::size_t> index;  // an array element
+
+    friend bool operator==(const Segment&, const Segment&) = default;
   };
 
   JsonPath() = default;
@@ -66,10 +68,6 @@ class JsonPath {
   std::string root_;
   std::vector<Segment> segments_;
 };
-
-inline bool operator==(const JsonPath::Segment& a, const JsonPath::Segment& b) {
-  return a.key == b.key && a.index == b.index;
-}
 
 // What a key given twice in one object does.
 enum class DuplicateKeys : std::uint8_t {
