@@ -1,5 +1,8 @@
 #include "recognizer.hpp"
 
+#include "deskew.hpp"
+#include "leptonica_memory.hpp"
+
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 #include <unicode/uchar.h>
@@ -7,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace quorvel_ocr {
@@ -29,9 +33,15 @@ constexpr std::array<LanguageRow, 6> kLanguages{{
 constexpr const char* kModels = "eng+fra+nld+deu";
 const std::vector<std::string> kFallbackLanguages{"en-US", "fr-FR", "nl-NL", "de-DE"};
 
+struct Word {
+  std::string text;
+  PixelBox box;  // in the recognised image
+  float confidence = 0;
+};
+
 struct Line {
   std::string text;
-  std::vector<RawWordBox> words;
+  std::vector<Word> words;
 };
 
 // Maximal runs of characters that are not Unicode white space.
@@ -56,10 +66,6 @@ std::vector<std::string_view> split_words(std::string_view s) {
   return words;
 }
 
-struct PixelBox {
-  int left = 0, top = 0, right = 0, bottom = 0;
-};
-
 // Tesseract's pixel box (origin top-left) as fractions of the image with
 // the origin at the bottom-left.
 RawWordBox normalised(const PixelBox& b, double width, double height) {
@@ -77,9 +83,49 @@ std::string take_text(char* owned) {
   return s;
 }
 
+// The lines Tesseract reads on `image`, with pixel boxes on that image.
+std::expected<std::vector<Line>, SidecarError> read_lines(tesseract::TessBaseAPI& api, const ImageView& image, int dpi) {
+  api.SetImage(image.data, image.width, image.height, image.channels, image.stride);
+  if (dpi > 0) api.SetSourceResolution(dpi);
+  struct ClearAfter {
+    tesseract::TessBaseAPI* api;
+    ~ClearAfter() { api->Clear(); }  // drops the engine's copy of the page
+  } clear{&api};
+  if (api.Recognize(nullptr) != 0) {
+    return std::unexpected(SidecarError::vision_failed("the text could not be recognised"));
+  }
+
+  // The iterator walks blocks, paragraphs, lines and words in Tesseract's
+  // reading order, which follows the page's layout (columns, skew): the
+  // lines are kept in that order, never sorted by position.
+  std::vector<Line> lines;
+  std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+  if (it && !it->Empty(tesseract::RIL_WORD)) {
+    float confidence = 0;
+    do {
+      if (it->Empty(tesseract::RIL_WORD)) continue;
+      if (lines.empty() || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+        lines.push_back(Line{});
+        confidence = it->Confidence(tesseract::RIL_TEXTLINE) / 100.0f;
+      }
+      const std::string word = take_text(it->GetUTF8Text(tesseract::RIL_WORD));
+      PixelBox b;
+      it->BoundingBox(tesseract::RIL_WORD, &b.left, &b.top, &b.right, &b.bottom);
+      Line& line = lines.back();
+      for (const auto piece : split_words(word)) {
+        if (!line.text.empty()) line.text += ' ';
+        line.text += piece;
+        line.words.push_back(Word{std::string(piece), b, confidence});
+      }
+    } while (it->Next(tesseract::RIL_WORD));
+  }
+  std::erase_if(lines, [](const Line& l) { return l.words.empty(); });
+  return lines;
+}
+
 }  // namespace
 
-Recognizer::Recognizer() : api_(std::make_unique<tesseract::TessBaseAPI>()) {}
+Recognizer::Recognizer() : api_(std::make_unique<tesseract::TessBaseAPI>()) { wipe_leptonica_pixels_on_release(); }
 Recognizer::~Recognizer() {
   if (api_) api_->End();
 }
@@ -108,53 +154,27 @@ std::vector<std::string> Recognizer::supported_languages() {
 
 std::expected<Recognition, SidecarError> Recognizer::recognize(const ImageView& image, int dpi) {
   if (auto ok = load(); !ok) return std::unexpected(ok.error());
-  api_->SetImage(image.data, image.width, image.height, image.channels, image.stride);
-  if (dpi > 0) api_->SetSourceResolution(dpi);
-  struct ClearAfter {
-    tesseract::TessBaseAPI* api;
-    ~ClearAfter() { api->Clear(); }  // drops the engine's copy of the page
-  } clear{api_.get()};
-  if (api_->Recognize(nullptr) != 0) {
-    return std::unexpected(SidecarError::vision_failed("the text could not be recognised"));
+  std::optional<Straightened> straight;
+  if (const auto skew = estimate_skew(image); skew && worth_straightening(*skew)) {
+    straight.emplace(straighten(image, *skew));
   }
+  auto lines = read_lines(*api_, straight ? straight->image.view() : image, dpi);
+  if (!lines) return std::unexpected(lines.error());
 
+  // Boxes are given on the image the caller passed, whatever was recognised.
   const double w = image.width;
   const double h = image.height;
-  // The iterator walks blocks, paragraphs, lines and words in Tesseract's
-  // reading order, which follows the page's layout (columns, skew): the
-  // lines are kept in that order, never sorted by position.
-  std::vector<Line> lines;
-  std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
-  if (it && !it->Empty(tesseract::RIL_WORD)) {
-    float confidence = 0;
-    do {
-      if (it->Empty(tesseract::RIL_WORD)) continue;
-      if (lines.empty() || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
-        lines.push_back(Line{});
-        confidence = it->Confidence(tesseract::RIL_TEXTLINE) / 100.0f;
-      }
-      const std::string word = take_text(it->GetUTF8Text(tesseract::RIL_WORD));
-      PixelBox b;
-      it->BoundingBox(tesseract::RIL_WORD, &b.left, &b.top, &b.right, &b.bottom);
-      Line& line = lines.back();
-      for (const auto piece : split_words(word)) {
-        RawWordBox box = normalised(b, w, h);
-        box.text = std::string(piece);
-        box.confidence = confidence;
-        if (!line.text.empty()) line.text += ' ';
-        line.text += piece;
-        line.words.push_back(std::move(box));
-      }
-    } while (it->Next(tesseract::RIL_WORD));
-  }
-  std::erase_if(lines, [](const Line& l) { return l.words.empty(); });
-
   Recognition result;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    Line& l = lines[i];
+  for (std::size_t i = 0; i < lines->size(); ++i) {
+    Line& l = (*lines)[i];
     if (i > 0) result.text += '\n';
     result.text += l.text;
-    for (auto& word : l.words) result.words.push_back(std::move(word));
+    for (auto& word : l.words) {
+      RawWordBox box = normalised(straight ? straight->turn.to_source(word.box) : word.box, w, h);
+      box.text = std::move(word.text);
+      box.confidence = word.confidence;
+      result.words.push_back(std::move(box));
+    }
   }
   return result;
 }

@@ -1,5 +1,7 @@
 // Text recognition over Tesseract (LSTM engine, eng+fra+nld+deu). One engine
-// per process, loaded on first use and kept for every page of the run.
+// per process, loaded on first use and kept for every page of the run. A
+// page turned a few degrees is recognised straightened (deskew.hpp); its
+// boxes are always given on the image that was passed in.
 #pragma once
 
 #include "bitmap.hpp"

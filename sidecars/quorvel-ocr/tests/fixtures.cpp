@@ -5,6 +5,7 @@
 #include <tiffio.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -178,32 +179,76 @@ std::string make_image(ImageFormat format, const std::vector<std::string>& lines
   return {};
 }
 
-std::string make_photo(const std::vector<std::string>& lines, double degrees) {
-  constexpr int kWidth = 1654, kHeight = 2339;
-  Surface photo(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight), cairo_surface_destroy);
+namespace {
+
+// The photographed letter's page and type (make_photo, photo_ink_box).
+constexpr int kPhotoWidth = 1654, kPhotoHeight = 2339;
+constexpr double kPhotoLeft = 200, kPhotoFirstBaseline = 240;
+constexpr double kPhotoFontSize = 11 * 200 / 72.0;
+
+// The sheet turned clockwise by `degrees` about the picture's centre; also
+// what glyph advances are hinted in, so it comes before any text is measured.
+void turn_photo(cairo_t* cr, double degrees) {
+  cairo_translate(cr, kPhotoWidth / 2.0, kPhotoHeight / 2.0);
+  cairo_rotate(cr, degrees * M_PI / 180.0);  // y points down: positive turns clockwise
+  cairo_translate(cr, -kPhotoWidth / 2.0, -kPhotoHeight / 2.0);
+}
+
+void set_photo_type(cairo_t* cr) {
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, kPhotoFontSize);
+}
+
+}  // namespace
+
+std::string make_photo(const std::vector<std::string>& lines, double degrees, double leading_pt) {
+  Surface photo(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPhotoWidth, kPhotoHeight), cairo_surface_destroy);
   Context cr(cairo_create(photo.get()), cairo_destroy);
   cairo_set_source_rgb(cr.get(), 0.9, 0.9, 0.88);
   cairo_paint(cr.get());
-  cairo_translate(cr.get(), kWidth / 2.0, kHeight / 2.0);
-  cairo_rotate(cr.get(), degrees * M_PI / 180.0);  // y points down: positive turns clockwise
-  cairo_translate(cr.get(), -kWidth / 2.0, -kHeight / 2.0);
+  turn_photo(cr.get(), degrees);
   cairo_set_source_rgb(cr.get(), 0.97, 0.97, 0.96);  // the sheet
-  cairo_rectangle(cr.get(), 40, 40, kWidth - 80, kHeight - 80);
+  cairo_rectangle(cr.get(), 40, 40, kPhotoWidth - 80, kPhotoHeight - 80);
   cairo_fill(cr.get());
   cairo_set_source_rgb(cr.get(), 0.1, 0.1, 0.12);
-  cairo_select_font_face(cr.get(), "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr.get(), 11 * 200 / 72.0);
-  double baseline = 240;
+  set_photo_type(cr.get());
+  double baseline = kPhotoFirstBaseline;
   for (const auto& line : lines) {
-    cairo_move_to(cr.get(), 200, baseline);
+    cairo_move_to(cr.get(), kPhotoLeft, baseline);
     cairo_show_text(cr.get(), line.c_str());
-    baseline += 15 * 200 / 72.0;
+    baseline += leading_pt * 200 / 72.0;
   }
   cr.reset();
   cairo_surface_flush(photo.get());
   std::string bytes;
   cairo_surface_write_to_png_stream(photo.get(), append, &bytes);
   return bytes;
+}
+
+PixelRect photo_ink_box(const std::vector<std::string>& lines, double degrees, double leading_pt, std::size_t line,
+                        const std::string& word) {
+  const std::size_t at = lines.at(line).find(word);
+  if (at == std::string::npos) throw std::invalid_argument("the word is not on that line");
+  Surface scratch(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1), cairo_surface_destroy);
+  Context cr(cairo_create(scratch.get()), cairo_destroy);
+  turn_photo(cr.get(), degrees);
+  set_photo_type(cr.get());
+  cairo_text_extents_t before{}, ink{};
+  cairo_text_extents(cr.get(), lines[line].substr(0, at).c_str(), &before);
+  cairo_text_extents(cr.get(), word.c_str(), &ink);
+  // The word's ink on the upright sheet, then turned as make_photo turns it.
+  const double left = kPhotoLeft + before.x_advance + ink.x_bearing;
+  const double top = kPhotoFirstBaseline + static_cast<double>(line) * leading_pt * 200 / 72.0 + ink.y_bearing;
+  const double cx = kPhotoWidth / 2.0, cy = kPhotoHeight / 2.0;
+  const double c = std::cos(degrees * M_PI / 180.0), s = std::sin(degrees * M_PI / 180.0);
+  PixelRect box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (const double x : {left, left + ink.width}) {
+    for (const double y : {top, top + ink.height}) {
+      const double tx = cx + c * (x - cx) - s * (y - cy), ty = cy + s * (x - cx) + c * (y - cy);
+      box = {std::min(box.left, tx), std::min(box.top, ty), std::max(box.right, tx), std::max(box.bottom, ty)};
+    }
+  }
+  return box;
 }
 
 }  // namespace quorvel_ocr::testing

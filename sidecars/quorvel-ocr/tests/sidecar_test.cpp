@@ -330,14 +330,50 @@ TEST(SidecarImageMode, BlankImageGivesAnEmptyPage) {
   EXPECT_EQ(page["mode"], "vision-ocr");
 }
 
+// A letter's lines, each with one word that no other line has (letter case
+// and punctuation aside), so that each line can be found.
+using Letter = std::vector<std::pair<std::string, std::string>>;
+
+std::vector<std::string> lines_of_letter(const Letter& letter) {
+  std::vector<std::string> lines;
+  for (const auto& [line, key] : letter) lines.push_back(line);
+  return lines;
+}
+
+// Every line of `letter` was read, each once and in the order written.
+void expect_lines_in_order(const Letter& letter, const std::string& text, const std::string& label) {
+  std::vector<std::string> read;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    read.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  const auto line_with = [&](const std::string& key) -> long {
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      std::istringstream words(read[i]);
+      for (std::string w; words >> w;) {
+        std::erase_if(w, [](unsigned char c) { return std::ispunct(c) != 0; });
+        std::transform(w.begin(), w.end(), w.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (w == key) return static_cast<long>(i);
+      }
+    }
+    return -1;
+  };
+  long previous = -1;
+  for (const auto& [line, key] : letter) {
+    const long at = line_with(key);
+    ASSERT_NE(at, -1) << label << ": '" << key << "' not read in\n" << text;
+    EXPECT_GT(at, previous) << label << ": '" << key << "' out of order in\n" << text;
+    previous = at;
+  }
+}
+
 // A letter photographed slightly askew: every line comes out once, in the
 // order it was written, whatever the lengths of its neighbours. (Sorting
 // lines by their bottom edges puts a short line before the long line above
 // it as soon as the skew drops the long line's end below the next line.)
 TEST(SidecarImageMode, SkewedLetterReadsItsLinesInOrder) {
-  // One word per line that no other line has (letter case and punctuation
-  // aside), so that each line can be found.
-  const std::vector<std::pair<std::string, std::string>> letter{
+  const Letter letter{
       {"Bruxelles, le 14 novembre 2024", "novembre"},
       {"Madame Claire Verhoeven", "verhoeven"},
       {"Rue des Tanneurs 58", "tanneurs"},
@@ -355,35 +391,65 @@ TEST(SidecarImageMode, SkewedLetterReadsItsLinesInOrder) {
       {"Docteur Anne Lambert", "lambert"},
       {"Service de cardiologie", "cardiologie"},
   };
-  std::vector<std::string> lines;
-  for (const auto& [line, key] : letter) lines.push_back(line);
   for (const double degrees : {2.0, 3.0, -2.5}) {
-    const SidecarRun r = run_sidecar({"--image", "--stdin"}, make_photo(lines, degrees));
+    const SidecarRun r = run_sidecar({"--image", "--stdin"}, make_photo(lines_of_letter(letter), degrees));
     ASSERT_EQ(exit_code(r), 0) << r.err;
-    const std::string text = Json::parse(r.out)["pages"][0]["text"];
-    std::vector<std::string> read;
-    for (std::size_t start = 0; start <= text.size();) {
-      const std::size_t end = std::min(text.find('\n', start), text.size());
-      read.push_back(text.substr(start, end - start));
-      start = end + 1;
-    }
-    const auto line_with = [&](const std::string& key) -> long {
-      for (std::size_t i = 0; i < read.size(); ++i) {
-        std::istringstream words(read[i]);
-        for (std::string w; words >> w;) {
-          std::erase_if(w, [](unsigned char c) { return std::ispunct(c) != 0; });
-          std::transform(w.begin(), w.end(), w.begin(), [](unsigned char c) { return std::tolower(c); });
-          if (w == key) return static_cast<long>(i);
-        }
-      }
-      return -1;
-    };
-    long previous = -1;
-    for (const auto& [line, key] : letter) {
-      const long at = line_with(key);
-      ASSERT_NE(at, -1) << degrees << " degrees: '" << key << "' not read in\n" << text;
-      EXPECT_GT(at, previous) << degrees << " degrees: '" << key << "' out of order in\n" << text;
-      previous = at;
+    expect_lines_in_order(letter, Json::parse(r.out)["pages"][0]["text"], std::to_string(degrees) + " degrees");
+  }
+}
+
+// Long lines close together, turned a few degrees: the page's layout
+// analysis loses whole lines of such a page unless it is straightened
+// first. Nothing may go missing (a line not read is a line the scrub never
+// sees), and the boxes still describe the picture as it was given: a word's
+// box covers that word's ink in the turned image, wherever it stands.
+TEST(SidecarImageMode, SkewedLetterWithLongLinesLosesNoLine) {
+  const Letter letter{
+      {"Bruxelles, le 14 novembre 2024, a l'attention du service des admissions", "novembre"},
+      {"Madame Claire Verhoeven, domiciliee Rue des Tanneurs 58 a 1000 Bruxelles", "verhoeven"},
+      {"Objet : suivi de votre hospitalisation et de votre traitement en cours", "hospitalisation"},
+      {"Suite a votre consultation du deux mars, nous vous proposons un rendez", "consultation"},
+      {"vous le jeudi vingt et un mars a dix heures dans notre service de jour.", "jeudi"},
+      {"Merci de vous munir de votre carte d'identite et de la liste complete", "carte"},
+      {"de vos medicaments, ainsi que des resultats de vos dernieres analyses.", "medicaments"},
+      {"Si vous ne pouvez pas venir, veuillez nous prevenir au moins deux jours", "prevenir"},
+      {"a l'avance par telephone, afin que nous puissions proposer la plage a", "telephone"},
+      {"un autre patient. Le parking de l'hopital est accessible depuis la rue", "parking"},
+      {"Haute; l'entree principale se trouve en face de l'arret de tram Porte.", "tram"},
+      {"Votre medecin traitant recevra une copie de ce courrier ainsi que le", "traitant"},
+      {"compte rendu de la consultation, des que les examens seront termines.", "examens"},
+      {"Nous restons a votre disposition pour toute question complementaire.", "disposition"},
+      {"Veuillez agreer, Madame, l'expression de nos salutations distinguees.", "salutations"},
+      {"Docteur Anne Lambert, service de cardiologie, Clinique Saint-Michel", "lambert"},
+  };
+  const std::vector<std::string> lines = lines_of_letter(letter);
+  constexpr double kLeading = 16;
+  // Words near opposite corners of the text, where a box turned about the
+  // wrong centre or the wrong way lands furthest from its ink.
+  const std::vector<std::pair<std::size_t, std::string>> known{{0, "Bruxelles,"}, {15, "Saint-Michel"}};
+  for (const double degrees : {2.5, 3.0, -3.0}) {
+    const std::string label = std::to_string(degrees) + " degrees";
+    const SidecarRun r = run_sidecar({"--image", "--stdin"}, make_photo(lines, degrees, kLeading));
+    ASSERT_EQ(exit_code(r), 0) << r.err;
+    const Json page = Json::parse(r.out)["pages"][0];
+    expect_lines_in_order(letter, page["text"], label);
+
+    const double width = page["widthPt"], height = page["heightPt"];
+    for (const auto& [line, word] : known) {
+      const PixelRect ink = photo_ink_box(lines, degrees, kLeading, line, word);
+      const auto box = std::find_if(page["words"].begin(), page["words"].end(),
+                                    [&](const Json& w) { return w["text"] == word; });
+      ASSERT_NE(box, page["words"].end()) << label << ": no box for " << word;
+      // Sidecar boxes: fractions of the image, origin bottom-left.
+      const double left = (*box)["x"].get<double>() * width;
+      const double right = left + (*box)["width"].get<double>() * width;
+      const double bottom = height - (*box)["y"].get<double>() * height;
+      const double top = bottom - (*box)["height"].get<double>() * height;
+      constexpr double kSlack = 4;  // pixels; the type is 30 high
+      EXPECT_NEAR(left, ink.left, kSlack) << label << ": " << word;
+      EXPECT_NEAR(right, ink.right, kSlack) << label << ": " << word;
+      EXPECT_NEAR(top, ink.top, kSlack) << label << ": " << word;
+      EXPECT_NEAR(bottom, ink.bottom, kSlack) << label << ": " << word;
     }
   }
 }

@@ -1,6 +1,8 @@
 // The sidecar's pure rules: command line, reading order, character counting,
-// rendering sizes and image pixel formats.
+// rendering sizes, image pixel formats and straightening.
 #include "command_line.hpp"
+#include "deskew.hpp"
+#include "fixtures.hpp"
 #include "image_decode.hpp"
 #include "native_text.hpp"
 #include "rasterize.hpp"
@@ -11,7 +13,10 @@
 #include <turbojpeg.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 
 #include <string>
 #include <vector>
@@ -269,6 +274,70 @@ TEST(DecodeImage, TiffPixelsComeAsStoredWhateverTheOrientationTag) {
     for (int i = 0; i < 16; ++i) dark += image->data()[3 * i] < 128 ? '#' : '.';
     EXPECT_EQ(dark, "#...............") << "orientation " << orientation;
   }
+}
+
+Bitmap decoded(const std::string& bytes) {
+  auto image = decode_image({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  if (!image) std::abort();
+  return std::move(*image);
+}
+
+const std::vector<std::string> kLetterLines(14, "Suite a votre consultation du deux mars, nous vous proposons un");
+
+// The skew finder gives the turn of a photographed letter's lines, and the
+// straightened page has straight lines: the two agree on which way is which.
+TEST(Straighten, TurnsALetterBackByItsOwnSkew) {
+  for (const double degrees : {-3.0, 0.0, 1.0, 2.5, 7.0}) {
+    const Bitmap photo = decoded(testing::make_photo(kLetterLines, degrees));
+    const auto skew = estimate_skew(photo.view());
+    ASSERT_TRUE(skew) << degrees;
+    EXPECT_NEAR(*skew, degrees, 0.1) << degrees;
+    EXPECT_EQ(worth_straightening(*skew), degrees != 0.0) << degrees;
+    if (!worth_straightening(*skew)) continue;
+    const Straightened straight = straighten(photo.view(), *skew);
+    EXPECT_EQ(straight.image.channels(), photo.channels());
+    const auto residual = estimate_skew(straight.image.view());
+    ASSERT_TRUE(residual) << degrees;
+    EXPECT_NEAR(*residual, 0.0, 0.1) << degrees;
+  }
+}
+
+// Nothing to straighten by: no lines of text, or a turn past what a page
+// fed askew has (then the page is recognised as it is).
+TEST(Straighten, NoAngleWithoutTextLinesOrPastTheLimit) {
+  Bitmap blank(600, 800, 3);
+  std::memset(blank.data(), 255, blank.size_bytes());
+  EXPECT_FALSE(estimate_skew(blank.view()));
+
+  Bitmap noise(600, 800, 1);
+  std::mt19937 random(7);
+  for (std::size_t i = 0; i < noise.size_bytes(); ++i) noise.data()[i] = random() % 8 == 0 ? 0 : 255;
+  EXPECT_FALSE(estimate_skew(noise.view()));
+
+  const Bitmap turned = decoded(testing::make_photo(kLetterLines, 20.0));
+  const auto skew = estimate_skew(turned.view());
+  EXPECT_FALSE(skew && worth_straightening(*skew)) << *skew;
+}
+
+// The straightened canvas holds every source pixel, and a box anywhere on
+// it comes back inside the source image.
+TEST(Straighten, CanvasKeepsThePageAndBoxesComeBackInside) {
+  Bitmap page(1000, 1400, 3);
+  std::memset(page.data(), 255, page.size_bytes());
+  const Straightened straight = straighten(page.view(), 3.0);
+  const double s = std::sin(3.0 * M_PI / 180), c = std::cos(3.0 * M_PI / 180);
+  EXPECT_GE(straight.image.width(), 1000 * c + 1400 * s);
+  EXPECT_GE(straight.image.height(), 1000 * s + 1400 * c);
+  const PixelBox whole = straight.turn.to_source({0, 0, straight.image.width(), straight.image.height()});
+  EXPECT_EQ(whole.left, 0);
+  EXPECT_EQ(whole.top, 0);
+  EXPECT_EQ(whole.right, 1000);
+  EXPECT_EQ(whole.bottom, 1400);
+  // The middle of the canvas is the middle of the page.
+  const int mx = straight.image.width() / 2, my = straight.image.height() / 2;
+  const PixelBox middle = straight.turn.to_source({mx - 1, my - 1, mx + 1, my + 1});
+  EXPECT_NEAR((middle.left + middle.right) / 2.0, 500, 1.5);
+  EXPECT_NEAR((middle.top + middle.bottom) / 2.0, 700, 1.5);
 }
 
 }  // namespace
