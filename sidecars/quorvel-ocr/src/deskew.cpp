@@ -29,7 +29,8 @@ constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 
 struct WipeAndDestroy {
   void operator()(PIX* p) const {
-    explicit_bzero(pixGetData(p), static_cast<std::size_t>(pixGetWpl(p)) * 4 * static_cast<std::size_t>(pixGetHeight(p)));
+    explicit_bzero(pixGetData(p),
+                   static_cast<std::size_t>(pixGetWpl(p)) * 4 * static_cast<std::size_t>(pixGetHeight(p)));
     pixDestroy(&p);
   }
 };
@@ -158,7 +159,8 @@ Straightened straighten(const ImageView& image, double degrees) {
       const auto ax = static_cast<int>((fx >> 8) & 0xFF), ay = static_cast<int>((fy >> 8) & 0xFF);
       const bool inside = ix >= 0 && iy >= 0 && ix + 1 < image.width && iy + 1 < image.height;
       const std::uint8_t* p00 =
-          inside ? image.data + static_cast<std::size_t>(iy) * stride + static_cast<std::size_t>(ix * channels) : nullptr;
+          inside ? image.data + static_cast<std::size_t>(iy) * stride + static_cast<std::size_t>(ix * channels)
+                 : nullptr;
       for (int k = 0; k < channels; ++k) {
         // White beyond the source's edges.
         const int v00 = inside ? p00[k] : sample(ix, iy, k);

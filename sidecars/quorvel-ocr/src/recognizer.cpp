@@ -84,7 +84,8 @@ std::string take_text(char* owned) {
 }
 
 // The lines Tesseract reads on `image`, with pixel boxes on that image.
-std::expected<std::vector<Line>, SidecarError> read_lines(tesseract::TessBaseAPI& api, const ImageView& image, int dpi) {
+std::expected<std::vector<Line>, SidecarError> read_lines(tesseract::TessBaseAPI& api, const ImageView& image,
+                                                          int dpi) {
   api.SetImage(image.data, image.width, image.height, image.channels, image.stride);
   if (dpi > 0) api.SetSourceResolution(dpi);
   struct ClearAfter {
