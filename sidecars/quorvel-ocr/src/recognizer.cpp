@@ -2,6 +2,7 @@
 
 #include "deskew.hpp"
 #include "leptonica_memory.hpp"
+#include "split_addresses.hpp"
 
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
@@ -33,15 +34,9 @@ constexpr std::array<LanguageRow, 6> kLanguages{{
 constexpr const char* kModels = "eng+fra+nld+deu";
 const std::vector<std::string> kFallbackLanguages{"en-US", "fr-FR", "nl-NL", "de-DE"};
 
-struct Word {
-  std::string text;
-  PixelBox box;  // in the recognised image
-  float confidence = 0;
-};
-
 struct Line {
   std::string text;
-  std::vector<Word> words;
+  std::vector<LineWord> words;
 };
 
 // Maximal runs of characters that are not Unicode white space.
@@ -112,15 +107,17 @@ std::expected<std::vector<Line>, SidecarError> read_lines(tesseract::TessBaseAPI
       const std::string word = take_text(it->GetUTF8Text(tesseract::RIL_WORD));
       PixelBox b;
       it->BoundingBox(tesseract::RIL_WORD, &b.left, &b.top, &b.right, &b.bottom);
-      Line& line = lines.back();
-      for (const auto piece : split_words(word)) {
-        if (!line.text.empty()) line.text += ' ';
-        line.text += piece;
-        line.words.push_back(Word{std::string(piece), b, confidence});
-      }
+      for (const auto piece : split_words(word)) lines.back().words.push_back(LineWord{std::string(piece), b, confidence});
     } while (it->Next(tesseract::RIL_WORD));
   }
   std::erase_if(lines, [](const Line& l) { return l.words.empty(); });
+  for (Line& line : lines) {
+    join_split_addresses(line.words);
+    for (const LineWord& w : line.words) {
+      if (!line.text.empty()) line.text += ' ';
+      line.text += w.text;
+    }
+  }
   return lines;
 }
 
