@@ -321,6 +321,35 @@ TEST(SidecarImageMode, WordsAreRunsOfNonBlankCharacters) {
   EXPECT_EQ(page["text"], "Dossier: 48213 Janssens");
 }
 
+// Tesseract reads "claire.verhoeven@example.be" as "claire." and
+// "verhoeven@example.be", although the picture shows no blank after the full
+// stop. The address comes out as one word, its box over both halves; a
+// sentence's full stop before the next word, a wide blank and a line break
+// are kept as drawn.
+TEST(SidecarImageMode, AnAddressSplitAfterAFullStopIsOneWord) {
+  const std::vector<std::string> lines{"E-mail : claire.verhoeven@example.be", "Le travail est fini. Nous partons.",
+                                       "Ecrire a claire.", "verhoeven@example.be pour le suivi",
+                                       "Adresse claire.          verhoeven@example.be"};
+  for (const std::string& png : {make_image(ImageFormat::Png, lines, 1240, 1754), make_photo(lines, 0)}) {
+    const SidecarRun r = run_sidecar({"--image", "--stdin"}, png);
+    ASSERT_EQ(exit_code(r), 0) << r.err;
+    const Json page = Json::parse(r.out)["pages"][0];
+    EXPECT_EQ(page["text"],
+              "E-mail : claire.verhoeven@example.be\nLe travail est fini. Nous partons.\nEcrire a claire.\n"
+              "verhoeven@example.be pour le suivi\nAdresse claire. verhoeven@example.be");
+    const Json* joined = nullptr;
+    const Json* domain_half = nullptr;  // line 4's word, drawn the same size
+    for (const Json& w : page["words"]) {
+      if (w["text"] == "claire.verhoeven@example.be") joined = &w;
+      if (w["text"] == "verhoeven@example.be" && !domain_half) domain_half = &w;
+    }
+    ASSERT_NE(joined, nullptr) << page["words"];
+    ASSERT_NE(domain_half, nullptr) << page["words"];
+    // The box reaches over "claire." too: 27 characters against 20.
+    EXPECT_GT((*joined)["width"].get<double>(), 1.2 * (*domain_half)["width"].get<double>()) << *joined;
+  }
+}
+
 TEST(SidecarImageMode, BlankImageGivesAnEmptyPage) {
   const SidecarRun r = run_sidecar({"--image", "--stdin"}, make_image(ImageFormat::Png, {}, 300, 200));
   ASSERT_EQ(exit_code(r), 0) << r.err;

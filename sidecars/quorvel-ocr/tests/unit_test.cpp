@@ -1,4 +1,4 @@
-// The sidecar's pure rules: command line, reading order, character counting,
+// The sidecar's pure rules: command line, reading order, split addresses, character counting,
 // rendering sizes, image pixel formats and straightening.
 #include "command_line.hpp"
 #include "deskew.hpp"
@@ -6,6 +6,7 @@
 #include "image_decode.hpp"
 #include "native_text.hpp"
 #include "rasterize.hpp"
+#include "split_addresses.hpp"
 
 #include <gtest/gtest.h>
 #include <leptonica/allheaders.h>
@@ -19,6 +20,7 @@
 #include <random>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace quorvel_ocr {
@@ -61,6 +63,69 @@ TEST(CommandLine, FlagsPathAndThreshold) {
     EXPECT_EQ(s->threshold, c.threshold) << c.args.front() << " " << c.args.back();
   }
   EXPECT_EQ(parse({}).error().message(), kUsage);
+}
+
+// Words of one line as (text, left, right); every word 28 pixels tall.
+std::vector<LineWord> line_of(std::vector<std::tuple<std::string, int, int>> words) {
+  std::vector<LineWord> line;
+  for (auto& [text, left, right] : words) line.push_back({std::move(text), PixelBox{left, 100, right, 128}, 0.9f});
+  return line;
+}
+
+std::vector<std::string> texts(const std::vector<LineWord>& line) {
+  std::vector<std::string> out;
+  for (const LineWord& w : line) out.push_back(w.text);
+  return out;
+}
+
+TEST(SplitAddresses, AFullStopBeforeAnAddressHalfWithoutAWordSpaceJoins) {
+  struct Case {
+    const char* name;
+    std::vector<std::tuple<std::string, int, int>> words;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases{
+      {"letter gap", {{"claire.", 219, 297}, {"verhoeven@example.be", 301, 642}}, {"claire.verhoeven@example.be"}},
+      {"boxes overlapping", {{"claire.", 272, 396}, {"verhoeven@example.be", 387, 872}}, {"claire.verhoeven@example.be"}},
+      {"inside a line",
+       {{"E-mail", 103, 185}, {":", 200, 203}, {"claire.", 219, 297}, {"verhoeven@example.be", 301, 642}, {"ok", 655, 680}},
+       {"E-mail", ":", "claire.verhoeven@example.be", "ok"}},
+      {"a chain", {{"jan.", 100, 150}, {"de.", 155, 190}, {"smet@example.be", 195, 400}}, {"jan.de.smet@example.be"}},
+      // 0.42 of the height, but a monospaced line whose word gaps are 26.
+      {"monospaced", {{"Mail", 100, 160}, {"claire.", 186, 270}, {"verhoeven@example.be", 282, 560}, {"ok", 586, 610}},
+       {"Mail", "claire.verhoeven@example.be", "ok"}},
+      {"no @ after the stop", {{"done.", 272, 346}, {"Next", 349, 410}}, {"done.", "Next"}},
+      {"no stop before the @", {{"claire", 219, 290}, {"verhoeven@example.be", 293, 642}}, {"claire", "verhoeven@example.be"}},
+      {"a word space", {{"me.", 100, 150}, {"jan@example.be", 161, 400}}, {"me.", "jan@example.be"}},
+      {"a wide blank", {{"claire.", 219, 297}, {"verhoeven@example.be", 340, 680}}, {"claire.", "verhoeven@example.be"}},
+      {"one word", {{"claire.", 219, 297}}, {"claire."}},
+  };
+  for (const Case& c : cases) {
+    std::vector<LineWord> line = line_of(c.words);
+    join_split_addresses(line);
+    EXPECT_EQ(texts(line), c.expected) << c.name;
+  }
+}
+
+TEST(SplitAddresses, TheJoinedWordCoversBothHalvesAndKeepsTheLowerConfidence) {
+  std::vector<LineWord> line{{"claire.", PixelBox{219, 104, 297, 126}, 0.8f},
+                             {"verhoeven@example.be", PixelBox{301, 100, 642, 132}, 0.6f}};
+  join_split_addresses(line);
+  ASSERT_EQ(line.size(), 1u);
+  EXPECT_EQ(line[0].box.left, 219);
+  EXPECT_EQ(line[0].box.top, 100);
+  EXPECT_EQ(line[0].box.right, 642);
+  EXPECT_EQ(line[0].box.bottom, 132);
+  EXPECT_FLOAT_EQ(line[0].confidence, 0.6f);
+
+  // Lines are joined one at a time: a line's last word never meets the
+  // next line's first.
+  std::vector<LineWord> first = line_of({{"Ecrire", 100, 180}, {"claire.", 190, 270}});
+  std::vector<LineWord> second = line_of({{"verhoeven@example.be", 100, 440}});
+  join_split_addresses(first);
+  join_split_addresses(second);
+  EXPECT_EQ(texts(first), (std::vector<std::string>{"Ecrire", "claire."}));
+  EXPECT_EQ(texts(second), (std::vector<std::string>{"verhoeven@example.be"}));
 }
 
 TEST(NativeText, TrimsAndCountsVisibleCharacters) {
