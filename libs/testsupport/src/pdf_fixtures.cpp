@@ -158,18 +158,25 @@ Bytes with_image(const Bytes& pdf, int page_index, int forms) {
   });
 }
 
-Bytes with_scanned_text(const Bytes& pdf, int page_index, const std::string& text) {
-  // 5 × 1 inch at 200 dpi, black text on white.
-  const int w = 1000, h = 200;
+namespace {
+
+// `lines` in black DejaVu Sans of `size` pixels on a white greyscale picture
+// of w × h pixels, the first baseline at `top`, `leading` pixels apart.
+std::string grey_picture(int w, int h, const std::vector<std::string>& lines, double size, double left, double top,
+                         double leading) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 60);
-  cairo_move_to(cr, 20, 120);
-  cairo_show_text(cr, text.c_str());
+  cairo_set_font_size(cr, size);
+  double y = top;
+  for (const std::string& line : lines) {
+    cairo_move_to(cr, left, y);
+    cairo_show_text(cr, line.c_str());
+    y += leading;
+  }
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   std::string grey(static_cast<std::size_t>(w) * h, '\0');
@@ -179,6 +186,12 @@ Bytes with_scanned_text(const Bytes& pdf, int page_index, const std::string& tex
     for (int x = 0; x < w; ++x) grey[static_cast<std::size_t>(y) * w + x] = static_cast<char>(data[y * stride + x * 4 + 1]);
   }
   cairo_surface_destroy(surface);
+  return grey;
+}
+
+// The picture drawn by the page at the place `placement` (a "cm" matrix).
+Bytes with_picture(const Bytes& pdf, int page_index, const std::string& grey, int w, int h,
+                   const std::string& placement) {
   return edit_pdf(pdf, [&](QPDF& q) {
     QPDFObjectHandle page = page_at(q, page_index);
     QPDFObjectHandle image = QPDFObjectHandle::newStream(&q, grey);
@@ -190,8 +203,25 @@ Bytes with_scanned_text(const Bytes& pdf, int page_index, const std::string& tex
     d.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
     d.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
     sub_dictionary(own_resources(page), "/XObject").replaceKey("/Scan", image);
-    append_content(q, page, "q 360 0 0 72 72 680 cm /Scan Do Q\n");
+    append_content(q, page, "q " + placement + " cm /Scan Do Q\n");
   });
+}
+
+}  // namespace
+
+Bytes with_scanned_text(const Bytes& pdf, int page_index, const std::string& text) {
+  // 5 × 1 inch at 200 dpi, black text on white.
+  const int w = 1000, h = 200;
+  return with_picture(pdf, page_index, grey_picture(w, h, {text}, 60, 20, 120, 0), w, h, "360 0 0 72 72 680");
+}
+
+Bytes with_scanned_letter(const Bytes& pdf, int page_index, const std::vector<std::string>& lines) {
+  // A4 at 200 dpi: 11 point type, a line every 20 points, from 90 points
+  // below the top, 60 points in.
+  const int w = 1654, h = 2339;
+  constexpr double px = 200.0 / 72.0;
+  return with_picture(pdf, page_index, grey_picture(w, h, lines, 11 * px, 60 * px, 90 * px, 20 * px), w, h,
+                      "595.28 0 0 841.89 0 0");
 }
 
 Bytes with_annotation(const Bytes& pdf, int page_index, bool with_appearance) {

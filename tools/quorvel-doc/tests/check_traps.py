@@ -1,9 +1,11 @@
 """End to end: PDFs that show identifiers outside their content stream's
 text (form fields, a note on a yellow box, a text layer whose letters are
-shifted, a footer drawn as grey glyph outlines) go through `quorvel-doc
-redact`. Each must come out with no identifier readable, by Poppler's
-pdftotext nor by plain tesseract on the pages rendered at 200 dpi, or be
-refused with one line that names none of them and nothing left at OUT.
+shifted, a footer drawn as grey glyph outlines, a scanned e-mail address
+that recognition reads as two words) go through `quorvel-doc redact`. Each
+must come out with no identifier readable, by Poppler's pdftotext nor by
+plain tesseract on the pages rendered at 200 dpi, or be refused with one
+line that names none of them and nothing left at OUT. The scanned address
+must come out redacted, not refused.
 With QUORVEL_TEST_MODEL_DIR set to a prepared model folder, a patient's
 name in a form field (found by the neural pass only) is checked as well."""
 import os
@@ -23,6 +25,8 @@ TRAPS = {
     "tounicode": (["Marie Dubois", "0471 23 45 67"], "pixels"),
     "boldname": (["Marie Dubois"], "pixels"),
     "outline": (["Sofie Lambert", "0471 23 45 67", "12/03/1985"], "nowhere"),
+    # "clair": a half-covered "claire." reads so, and names her all the same.
+    "scanmail": (["claire.verhoeven@example.be", "clair"], "pixels"),
 }
 if MODEL:
     TRAPS["patient"] = (["Sofie Lambert"], "layer")
@@ -62,7 +66,7 @@ with tempfile.TemporaryDirectory() as tmp:
             assert left == [], (name, left, after)
             print(name, "redacted")
         else:
-            assert proc.returncode == 1, (name, proc.returncode, proc.stderr)
+            assert proc.returncode == 1 and name != "scanmail", (name, proc.returncode, proc.stderr)
             err = proc.stderr.decode()
             assert err.count("\n") == 1 and err.startswith("quorvel-doc: "), (name, err)
             assert not any(shows(t, err) for t in terms), (name, err)

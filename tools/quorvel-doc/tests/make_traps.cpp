@@ -9,6 +9,8 @@
 //   outline.pdf     a letter whose footer (name, phone, birth date) is drawn
 //                   as filled glyph outlines in 60% grey
 //   patient.pdf     "Nom du patient :" and a field showing the name
+//   scanmail.pdf    a scanned letter (one picture, no text layer) with an
+//                   e-mail address that recognition reads as two words
 #include <quorvel/testsupport/pdf_fixtures.hpp>
 
 #include <cstdio>
@@ -80,8 +82,15 @@ int main(int argc, char** argv) {
       {letter({"Centre Hospitalier Universitaire Saint-Luc", "Fiche d'identification", "", "Nom du patient :"})});
   patient = t::with_field_value(patient, 0, "Sofie Lambert", 160, 841.89 - 154, 10);
 
+  const Bytes scanmail = t::with_scanned_letter(
+      t::make_text_pdf({PageLayout{}}),
+      0, {"Centre Hospitalier Universitaire Saint-Luc", "Service de cardiologie", "", "Concerne : votre rendez-vous",
+          "E-mail : claire.verhoeven@example.be", "", "Madame, nous vous proposons un nouveau rendez-vous.",
+          "Le travail est fini. Nous partons."});
+
   const bool ok = write(dir + "/field.pdf", field) && write(dir + "/note.pdf", note) &&
                   write(dir + "/tounicode.pdf", tounicode) && write(dir + "/boldname.pdf", boldname) &&
-                  write(dir + "/outline.pdf", outline) && write(dir + "/patient.pdf", patient);
+                  write(dir + "/outline.pdf", outline) && write(dir + "/patient.pdf", patient) &&
+                  write(dir + "/scanmail.pdf", scanmail);
   return ok ? 0 : 1;
 }

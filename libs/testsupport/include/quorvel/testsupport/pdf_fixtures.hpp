@@ -39,6 +39,9 @@ Bytes with_image(const Bytes& pdf, int page, int forms);
 // `text` drawn into a 200 dpi greyscale picture placed at the top of the
 // page: a scan, readable only by recognition.
 Bytes with_scanned_text(const Bytes& pdf, int page, const std::string& text);
+// `lines` set as a letter (11 point DejaVu Sans, 20 points apart) in a 200 dpi
+// greyscale picture that covers the whole A4 page: a scanned letter.
+Bytes with_scanned_letter(const Bytes& pdf, int page, const std::vector<std::string>& lines);
 // A square annotation with an appearance stream.
 Bytes with_annotation(const Bytes& pdf, int page, bool with_appearance);
 // A text field whose value "Jane Doe" is drawn by its widget's appearance.
