@@ -107,7 +107,8 @@ std::expected<std::vector<Line>, SidecarError> read_lines(tesseract::TessBaseAPI
       const std::string word = take_text(it->GetUTF8Text(tesseract::RIL_WORD));
       PixelBox b;
       it->BoundingBox(tesseract::RIL_WORD, &b.left, &b.top, &b.right, &b.bottom);
-      for (const auto piece : split_words(word)) lines.back().words.push_back(LineWord{std::string(piece), b, confidence});
+      for (const auto piece : split_words(word))
+        lines.back().words.push_back(LineWord{std::string(piece), b, confidence});
     } while (it->Next(tesseract::RIL_WORD));
   }
   std::erase_if(lines, [](const Line& l) { return l.words.empty(); });

@@ -23,8 +23,7 @@ double usual_word_gap(const std::vector<LineWord>& line) {
 }
 
 bool is_pair(const LineWord& a, const LineWord& b) {
-  return ends_with_stop(a) && b.text.find('@') != std::string::npos &&
-         b.box.left >= a.box.left;
+  return ends_with_stop(a) && b.text.find('@') != std::string::npos && b.box.left >= a.box.left;
 }
 
 }  // namespace
