@@ -8,9 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -221,13 +222,22 @@ Bytes pages_by_width(int count) {
 int page_of(const image::Image& img) { return static_cast<int>(std::lround((img.width() - 278) / 100.0)); }
 
 TEST(Extract, PagesAreRecognisedSeveralAtOnceAndComeOutInPageOrder) {
-  std::atomic<int> running{0};
-  std::atomic<int> most{0};
+  std::mutex mutex;
+  std::condition_variable changed;
+  int running = 0;
+  int most = 0;
   testing::PictureOcr ocr([&](const image::Image& img) -> std::expected<std::string, std::string> {
     const int n = page_of(img);
-    const int now = ++running;
-    most = std::max(most.load(), now);
+    std::unique_lock lock(mutex);
+    most = std::max(most, ++running);
+    changed.notify_all();
+    // The first page waits for a second one to be recognised beside it (on a
+    // slow machine the renderer may otherwise never get ahead); a serial
+    // scheduler leaves it alone until the wait runs out.
+    if (n == 1) changed.wait_for(lock, std::chrono::seconds(20), [&] { return running > 1; });
+    lock.unlock();
     std::this_thread::sleep_for(std::chrono::milliseconds(10 * (13 - n)));  // early pages finish last
+    lock.lock();
     --running;
     return "text of page " + std::to_string(n);
   });
@@ -240,8 +250,8 @@ TEST(Extract, PagesAreRecognisedSeveralAtOnceAndComeOutInPageOrder) {
   }
   EXPECT_TRUE(doc->combined_text.starts_with("text of page 1\n\ntext of page 2\n\n"));
   EXPECT_EQ(ocr.calls(), 12);
-  EXPECT_GT(most.load(), 1);
-  EXPECT_LE(most.load(), 3);
+  EXPECT_GT(most, 1);
+  EXPECT_LE(most, 3);
   EXPECT_LE(ocr.sessions(), 3);  // one per worker: a recogniser serves many pages
 }
 
