@@ -50,13 +50,13 @@ std::string render_commands() {
          " * and its argument keys (required or not). A request record lists its fields the same way.\n"
          " */\n"
          "export const COMMANDS = {\n";
-  for (const app::CommandSpec& command : app::command_table()) {
+  for (const app::CommandRow& command : app::command_table()) {
     if (command.args.empty()) {
       out << "  " << key(command.name) << ": { task: " << boolean(command.task) << ", args: {} },\n";
       continue;
     }
     out << "  " << key(command.name) << ": {\n    task: " << boolean(command.task) << ",\n    args: {\n";
-    for (const app::ArgSpec& arg : command.args) {
+    for (const app::ArgumentRow& arg : command.args) {
       std::string line = "      " + key(arg.key) + ": { required: " + boolean(arg.required);
       if (arg.record.empty()) {
         out << line << " },\n";

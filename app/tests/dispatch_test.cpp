@@ -29,11 +29,11 @@ TEST_F(DispatchTest, NamesOutsideTheTableAreNotHandled) {
 // anything else is a fault of the command's code, not an argument error.
 TEST(ArgReader, ReadsOnlyTheArgumentsItsTableRowDeclares) {
   static constexpr FieldSpec kRecord[] = {{"a", true}};
-  static constexpr ArgSpec kArgs[] = {{"given", true}, {"maybe", false}, {"req", true, "SomeRequest", kRecord}};
-  const CommandSpec spec{"some_command", false, kArgs};
+  static constexpr ArgumentRow kArgs[] = {{"given", true}, {"maybe", false}, {"req", true, "SomeRequest", kRecord}};
+  const CommandRow row{"some_command", false, kArgs};
   CommandArgs args;
   args.value = Json::parse(R"({"given":"x","req":{"a":1},"other":2})");
-  const commands::ArgReader reader(spec, args);
+  const commands::ArgReader reader(row, args);
   EXPECT_EQ(reader.string("given").value(), "x");
   EXPECT_EQ(reader.optional("maybe"), nullptr);
   EXPECT_TRUE(reader.record("req", *reader.required("req")));
@@ -45,10 +45,10 @@ TEST(ArgReader, ReadsOnlyTheArgumentsItsTableRowDeclares) {
 
 TEST(CommandTable, EveryNameOnceAndEveryRecordWithItsFields) {
   std::set<std::string_view> names;
-  for (const CommandSpec& command : command_table()) {
+  for (const CommandRow& command : command_table()) {
     EXPECT_TRUE(names.insert(command.name).second) << command.name;
     std::set<std::string_view> keys;
-    for (const ArgSpec& arg : command.args) {
+    for (const ArgumentRow& arg : command.args) {
       EXPECT_TRUE(keys.insert(arg.key).second) << command.name << " " << arg.key;
       EXPECT_EQ(arg.record.empty(), arg.fields.empty()) << command.name << " " << arg.key;
     }
@@ -116,12 +116,12 @@ TEST_F(DispatchTest, RecordFieldErrors) {
 
 TEST(RecordFields, ReadByKeyWithTheFieldsPath) {
   static constexpr FieldSpec kFields[] = {{"startUtf16", true}, {"kind", false}};
-  static constexpr ArgSpec kArgs[] = {{"req", true, "AddManualSpanRequest", kFields}};
-  const CommandSpec spec{"add_manual_span", false, kArgs};
+  static constexpr ArgumentRow kArgs[] = {{"req", true, "AddManualSpanRequest", kFields}};
+  const CommandRow row{"add_manual_span", false, kArgs};
   auto parsed = parse_json_tracking_duplicates(R"({"args":{"req":{"kind":null,"startUtf16":"x"}}})");
   ASSERT_TRUE(parsed);
   const CommandArgs given = args_below(*parsed, "args");
-  const commands::ArgReader args(spec, given);
+  const commands::ArgReader args(row, given);
   auto fields = args.record("req", *args.required("req"));
   ASSERT_TRUE(fields);
   EXPECT_EQ((*fields)["kind"], nullptr);

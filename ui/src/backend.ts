@@ -21,7 +21,7 @@ import type {
 
 type Commands = typeof COMMANDS;
 export type CommandName = keyof Commands;
-type ArgSpecs<C extends CommandName> = Commands[C]["args"];
+type ArgumentRows<C extends CommandName> = Commands[C]["args"];
 
 type IsRequired<S> = S extends { required: true } ? true : false;
 /** The required keys of F must be given, the others may be. */
@@ -33,14 +33,14 @@ type ArgValue<S> = S extends { fields: unknown } ? Keyed<FieldsOf<S>, unknown> :
 
 /** The arguments object of command C: its keys as the back end reads them. */
 export type CommandArgs<C extends CommandName> = {
-  [K in keyof ArgSpecs<C> as IsRequired<ArgSpecs<C>[K]> extends true ? K : never]: ArgValue<ArgSpecs<C>[K]>;
+  [K in keyof ArgumentRows<C> as IsRequired<ArgumentRows<C>[K]> extends true ? K : never]: ArgValue<ArgumentRows<C>[K]>;
 } & {
-  [K in keyof ArgSpecs<C> as IsRequired<ArgSpecs<C>[K]> extends true ? never : K]?: ArgValue<ArgSpecs<C>[K]>;
+  [K in keyof ArgumentRows<C> as IsRequired<ArgumentRows<C>[K]> extends true ? never : K]?: ArgValue<ArgumentRows<C>[K]>;
 };
 type CallArgs<C extends CommandName> = object extends CommandArgs<C> ? [args?: CommandArgs<C>] : [args: CommandArgs<C>];
 
 /** The keys of a request type that the back end's record does not read: none may be left. */
-type Unread<T, C extends CommandName, A extends keyof ArgSpecs<C>> = Exclude<keyof T, keyof FieldsOf<ArgSpecs<C>[A]>>;
+type Unread<T, C extends CommandName, A extends keyof ArgumentRows<C>> = Exclude<keyof T, keyof FieldsOf<ArgumentRows<C>[A]>>;
 type NoneLeft<T extends never> = T;
 export type RequestTypesHoldOnlyReadFields = [
   NoneLeft<Unread<UpdateSettingsRequest, "update_settings", "req">>,

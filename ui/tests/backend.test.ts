@@ -12,8 +12,8 @@ beforeEach(() => {
 });
 afterEach(() => setHost(null));
 
-type ArgSpec = { required: boolean; fields?: Record<string, boolean> };
-const specs = COMMANDS as unknown as Record<string, { args: Record<string, ArgSpec> }>;
+type ArgumentRow = { required: boolean; fields?: Record<string, boolean> };
+const rows = COMMANDS as unknown as Record<string, { args: Record<string, ArgumentRow> }>;
 
 describe("the back-end operations keep to the back end's command table", () => {
   it.each(Object.entries(backend))("%s sends a declared command with its declared keys", async (_op, operation) => {
@@ -21,14 +21,14 @@ describe("the back-end operations keep to the back end's command table", () => {
     await (operation as (...args: string[]) => Promise<unknown>)(...placeholders).catch(() => undefined);
     expect(fake.calls).toHaveLength(1);
     const { command, args } = fake.calls[0];
-    const declared = specs[command]?.args;
+    const declared = rows[command]?.args;
     expect(declared, `${command} is not in the table`).toBeDefined();
     for (const key of Object.keys(args)) expect(Object.keys(declared), `key ${key}`).toContain(key);
-    for (const [key, spec] of Object.entries(declared)) {
-      if (spec.required) expect(args, `required key ${key}`).toHaveProperty(key);
+    for (const [key, declaration] of Object.entries(declared)) {
+      if (declaration.required) expect(args, `required key ${key}`).toHaveProperty(key);
       const value = args[key];
-      if (spec.fields && typeof value === "object" && value !== null) {
-        for (const field of Object.keys(value)) expect(Object.keys(spec.fields), `${key}.${field}`).toContain(field);
+      if (declaration.fields && typeof value === "object" && value !== null) {
+        for (const field of Object.keys(value)) expect(Object.keys(declaration.fields), `${key}.${field}`).toContain(field);
       }
     }
   });

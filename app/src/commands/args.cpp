@@ -161,8 +161,8 @@ std::string ArgReader::error(std::string_view key, std::string_view description)
          std::string(description);
 }
 
-const ArgSpec& ArgReader::declared(std::string_view key, bool required) const {
-  for (const ArgSpec& arg : spec_.args) {
+const ArgumentRow& ArgReader::declared(std::string_view key, bool required) const {
+  for (const ArgumentRow& arg : row_.args) {
     if (arg.key != key) continue;
     if (arg.required != required) {
       throw std::logic_error("command " + std::string(command_) + " reads its argument " + std::string(key) +
@@ -240,8 +240,8 @@ std::expected<std::array<std::uint8_t, 16>, std::string> ArgReader::uuid(std::st
 }
 
 std::expected<RecordFields, std::string> ArgReader::record(std::string_view key, const Json* value) const {
-  const ArgSpec* arg = nullptr;
-  for (const ArgSpec& a : spec_.args) {
+  const ArgumentRow* arg = nullptr;
+  for (const ArgumentRow& a : row_.args) {
     if (a.key == key) arg = &a;
   }
   if (arg == nullptr || arg->record.empty()) {

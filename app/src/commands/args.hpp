@@ -86,7 +86,7 @@ class RecordFields {
 // task-failure text (the command tests run every command's readers).
 class ArgReader {
  public:
-  ArgReader(const CommandSpec& spec, const CommandArgs& args) : spec_(spec), command_(spec.name), args_(args) {}
+  ArgReader(const CommandRow& row, const CommandArgs& args) : row_(row), command_(row.name), args_(args) {}
 
   [[nodiscard]] std::string error(std::string_view key, std::string_view description) const;
   // The error of a field read from a record: names the argument its path starts at.
@@ -115,9 +115,9 @@ class ArgReader {
   [[nodiscard]] std::vector<KeyPath> duplicates_under(std::string_view key) const;
   // The table's row for `key`, read as `required` or not; throws
   // std::logic_error when the row does not declare it so.
-  const ArgSpec& declared(std::string_view key, bool required) const;
+  const ArgumentRow& declared(std::string_view key, bool required) const;
 
-  const CommandSpec& spec_;
+  const CommandRow& row_;
   std::string_view command_;
   const CommandArgs& args_;
 };

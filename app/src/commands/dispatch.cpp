@@ -21,26 +21,26 @@ using commands::CommandResultValue;
 using commands::Ctx;
 
 struct CommandEntry {
-  CommandSpec spec;
+  CommandRow row;
   CommandResultValue (*fn)(Ctx&, const ArgReader&);
 };
 
 constexpr bool kTask = true;
 constexpr bool kSync = false;
-constexpr std::span<const ArgSpec> kNone{};
+constexpr std::span<const ArgumentRow> kNone{};
 
-constexpr ArgSpec kScrubTextArgs[] = {{"req", true, "ScrubTextRequest", commands::kScrubTextRequest}};
-constexpr ArgSpec kScrubClipboardArgs[] = {{"req", false, "ScrubClipboardRequest", commands::kScrubClipboardRequest}};
-constexpr ArgSpec kScrubFileArgs[] = {{"path", true}, {"languageHint", false}};
-constexpr ArgSpec kScrubPdfArgs[] = {{"req", true, "ScrubPdfRequest", commands::kScrubPdfRequest}};
-constexpr ArgSpec kSpanIdArgs[] = {{"spanId", true}};
-constexpr ArgSpec kAddManualSpanArgs[] = {{"req", true, "AddManualSpanRequest", commands::kAddManualSpanRequest}};
-constexpr ArgSpec kUpdateSpanKindArgs[] = {{"spanId", true}, {"kind", true}};
-constexpr ArgSpec kRestoreResponseArgs[] = {{"responseText", true}};
-constexpr ArgSpec kUpdateSettingsArgs[] = {{"req", true, "UpdateSettingsRequest", commands::kUpdateSettingsRequest}};
-constexpr ArgSpec kPackSelectionArgs[] = {{"primaryPack", true}, {"activePreset", false}, {"autoMode", false}};
-constexpr ArgSpec kRedactedPdfArgs[] = {{"mode", false}, {"dpi", false}};
-constexpr ArgSpec kRestoredDocumentArgs[] = {{"text", true}, {"format", true}};
+constexpr ArgumentRow kScrubTextArgs[] = {{"req", true, "ScrubTextRequest", commands::kScrubTextRequest}};
+constexpr ArgumentRow kScrubClipboardArgs[] = {{"req", false, "ScrubClipboardRequest", commands::kScrubClipboardRequest}};
+constexpr ArgumentRow kScrubFileArgs[] = {{"path", true}, {"languageHint", false}};
+constexpr ArgumentRow kScrubPdfArgs[] = {{"req", true, "ScrubPdfRequest", commands::kScrubPdfRequest}};
+constexpr ArgumentRow kSpanIdArgs[] = {{"spanId", true}};
+constexpr ArgumentRow kAddManualSpanArgs[] = {{"req", true, "AddManualSpanRequest", commands::kAddManualSpanRequest}};
+constexpr ArgumentRow kUpdateSpanKindArgs[] = {{"spanId", true}, {"kind", true}};
+constexpr ArgumentRow kRestoreResponseArgs[] = {{"responseText", true}};
+constexpr ArgumentRow kUpdateSettingsArgs[] = {{"req", true, "UpdateSettingsRequest", commands::kUpdateSettingsRequest}};
+constexpr ArgumentRow kPackSelectionArgs[] = {{"primaryPack", true}, {"activePreset", false}, {"autoMode", false}};
+constexpr ArgumentRow kRedactedPdfArgs[] = {{"mode", false}, {"dpi", false}};
+constexpr ArgumentRow kRestoredDocumentArgs[] = {{"text", true}, {"format", true}};
 
 constexpr std::array kCommands = {
     CommandEntry{{"scrub_text", kTask, kScrubTextArgs}, commands::scrub_text},
@@ -77,13 +77,13 @@ constexpr std::array kCommands = {
 constexpr std::size_t kShortestName = 9;
 constexpr std::size_t kLongestName = 28;
 static_assert(std::ranges::all_of(kCommands, [](const CommandEntry& e) {
-  return e.spec.name.size() >= kShortestName && e.spec.name.size() <= kLongestName;
+  return e.row.name.size() >= kShortestName && e.row.name.size() <= kLongestName;
 }));
 
 const CommandEntry* find_command(std::string_view name) {
   if (name.size() < kShortestName || name.size() > kLongestName) return nullptr;
   for (const CommandEntry& entry : kCommands) {
-    if (entry.spec.name == name) return &entry;
+    if (entry.row.name == name) return &entry;
   }
   return nullptr;
 }
@@ -101,7 +101,7 @@ void wipe_strings(Json& value) {
 
 CommandResult run_command(CommandRuntime::Impl& runtime, const CommandEntry& entry, CommandArgs& args) {
   Ctx ctx(runtime);
-  ArgReader reader(entry.spec, args);
+  ArgReader reader(entry.row, args);
   CommandResult result;
   try {
     CommandResultValue value = entry.fn(ctx, reader);
@@ -131,10 +131,10 @@ std::string task_failure_text(const std::exception* error) {
 
 }  // namespace commands
 
-std::vector<CommandSpec> command_table() {
-  std::vector<CommandSpec> table;
+std::vector<CommandRow> command_table() {
+  std::vector<CommandRow> table;
   table.reserve(kCommands.size());
-  for (const CommandEntry& entry : kCommands) table.push_back(entry.spec);
+  for (const CommandEntry& entry : kCommands) table.push_back(entry.row);
   return table;
 }
 
@@ -180,7 +180,7 @@ bool dispatch_parsed(CommandRuntime& runtime, std::string_view name, CommandArgs
     return false;
   }
   CommandRuntime::Impl& impl = runtime.impl();
-  if (!entry->spec.task) {
+  if (!entry->row.task) {
     reply(run_command(impl, *entry, args));
     return true;
   }

@@ -5,8 +5,8 @@
 // copy, ui/src/contract.generated.ts, is generated from it by
 // quorvel-ui-contract; the test "app.ui_contract" fails while the two differ.
 //
-//   for (const CommandSpec& c : command_table())
-//     for (const ArgSpec& a : c.args) use(c.name, a.key, a.required);
+//   for (const CommandRow& c : command_table())
+//     for (const ArgumentRow& a : c.args) use(c.name, a.key, a.required);
 #pragma once
 
 #include <span>
@@ -27,20 +27,20 @@ struct FieldSpec {
 // One top-level argument. A required one must be present (it may be null
 // where the command says so); an optional one that is absent or null is
 // not given. A record argument names its record and fields.
-struct ArgSpec {
+struct ArgumentRow {
   std::string_view key;
   bool required = false;
   std::string_view record = {};  // e.g. "ScrubTextRequest"; empty for a plain value
   std::span<const FieldSpec> fields = {};
 };
 
-struct CommandSpec {
+struct CommandRow {
   std::string_view name;
   bool task = false;  // runs on the worker pool; otherwise inside the call
-  std::span<const ArgSpec> args;
+  std::span<const ArgumentRow> args;
 };
 
 // Every command, in the dispatcher's order.
-std::vector<CommandSpec> command_table();
+std::vector<CommandRow> command_table();
 
 }  // namespace quorvel::app
